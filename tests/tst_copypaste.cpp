@@ -1,0 +1,674 @@
+// Copy list, paste, copy-to dialogs, delete to the trash and the wait
+// window, with real files in temporary folders mapped as drives.
+#include "testsupport.h"
+
+#include "fileops/copytodialog.h"
+#include "fileops/form2.h"
+#include "fileops/form5.h"
+#include "fileops/form6.h"
+#include "fileops/form7.h"
+#include "fileops/form8.h"
+#include "fileops/standby.h"
+#include "filesearch/dig.h"
+#include "mainwindow/form1.h"
+#include "platform/clipboard.h"
+#include "platform/drives.h"
+#include "platform/filesys.h"
+#include "platform/trash.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtTest>
+
+#include <ctime>
+#include <memory>
+#include <sys/stat.h>
+
+using testsupport::RecordingMessageBoxes;
+using testsupport::TempDrives;
+
+namespace {
+
+struct RecordingTrash : plat::trash::TrashSeam {
+    RecordingTrash() { plat::trash::setTrashSeam(this); }
+    ~RecordingTrash() override { plat::trash::setTrashSeam(nullptr); }
+    bool moveToTrash(const QString& hostPath, QString* err) override
+    {
+        if (hostPath.endsWith(failName)) {
+            *err = QStringLiteral("refused");
+            return false;
+        }
+        sent.append(hostPath);
+        return QFile::remove(hostPath); // stands for the move into the trash
+    }
+    QStringList sent;
+    QString failName = QStringLiteral("\x01none");
+};
+
+QByteArray contents(const QString& host)
+{
+    QFile f(host);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Every file under a host folder, hidden ones included, as relative paths.
+QStringList tree(const QString& host)
+{
+    QStringList out;
+    QDirIterator it(host, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out.append(QDir(host).relativeFilePath(it.next()));
+    out.sort();
+    return out;
+}
+
+void unloadDialogs()
+{
+    Form2::UnloadIfLoaded();
+    Form5::UnloadIfLoaded();
+    Form6::UnloadIfLoaded();
+    Form7::UnloadIfLoaded();
+    Form8::UnloadIfLoaded();
+    Standby::UnloadIfLoaded();
+    Dig::UnloadIfLoaded();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TstCopyPaste : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TempDrives> m_drives;
+    std::unique_ptr<RecordingMessageBoxes> m_boxes;
+
+    Form1& f() { return Form1::get(); }
+    QString host(const QString& win) { return m_drives->hostPath(win); }
+
+    // Points pane n at a folder, as a user's double click would.
+    void show(int n, const QString& folder)
+    {
+        DriveView& p = f().Pane(n);
+        p.drive->Refresh();
+        p.dir->setPath(folder);
+        p.file->setPath(folder);
+        p.file->setPattern("*.*");
+    }
+    void select(int n, const QList<int>& rows)
+    {
+        ctl::FileListBox* l = f().Pane(n).file;
+        for (int r : rows)
+            l->setSelected(r, true);
+        if (!rows.isEmpty()) l->setCurrentRow(rows.last(), QItemSelectionModel::NoUpdate);
+    }
+    QStringList list(ctl::ListBox* l)
+    {
+        QStringList out;
+        for (int i = 0; i < l->ListCount(); ++i)
+            out.append(l->List(i));
+        return out;
+    }
+
+  private slots:
+    void initTestCase() { testsupport::isolateEnvironment(); }
+
+    void init()
+    {
+        m_drives = std::make_unique<TempDrives>(2);
+        m_boxes = std::make_unique<RecordingMessageBoxes>();
+        for (int n = 1; n <= 5; ++n)
+            show(n, "C:\\");
+        f().List1->Clear();
+        f().List2->Clear();
+        f().Text7->setText(QString());
+        plat::clipboard::Clear();
+    }
+
+    void cleanup()
+    {
+        unloadDialogs();
+        m_boxes.reset();
+        m_drives.reset();
+    }
+
+    // --- copy list ---
+
+    void copyTakesSelectionInListOrder_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("drive root") << "C:\\";
+        QTest::newRow("folder") << "C:\\Data";
+    }
+    void copyTakesSelectionInListOrder()
+    {
+        QFETCH(QString, folder);
+        for (const char* n : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"})
+            m_drives->write(Form1::JoinPath(folder, n));
+        // panes 1 and 2 show an empty folder; pane 3 holds the selection
+        m_drives->mkdir("C:\\Empty");
+        show(1, "C:\\Empty");
+        show(2, "C:\\Empty");
+        show(3, folder);
+        f().List2->AddItem("C:\\old\\result.txt");
+        select(3, {4, 1, 2});
+        f().mnuCopy->trigger();
+        QCOMPARE(list(f().List1), QStringList({"b.txt", "c.txt", "e.txt"}));
+        QCOMPARE(f().List2->ListCount(), 0);
+        QCOMPARE(plat::clipboard::GetText(), folder);
+    }
+
+    void copyWithoutSelectionAnywhere()
+    {
+        f().List1->AddItem("keep.txt");
+        plat::clipboard::SetText("C:\\Keep");
+        f().mnuCopy_Click();
+        QCOMPARE(m_boxes->prompts(), QStringList({"Please select a file to copy first"}));
+        QCOMPARE(list(f().List1), QStringList({"keep.txt"}));
+        QCOMPARE(plat::clipboard::GetText(), QString("C:\\Keep"));
+    }
+
+    // --- paste ---
+
+    void pasteIntoTwoPanes()
+    {
+        m_drives->write("C:\\Src\\a.txt", "alpha");
+        m_drives->write("C:\\Src\\b.txt", "beta");
+        m_drives->write("C:\\Src\\c.txt", "gamma");
+        m_drives->write("D:\\Dst\\b.txt", "old b"); // replaced without a question
+        m_drives->mkdir("D:\\Other");
+        show(1, "C:\\Src");
+        show(2, "D:\\Dst");
+        show(4, "D:\\Other");
+        select(1, {0, 1, 2});
+        f().mnuCopy1_Click();
+
+        // Watch the wait bar while the paste lets events run.
+        QStringList seen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (Standby* s = Standby::instanceIfLoaded())
+                if (s->isVisible() && !s->Label1->Caption().isEmpty() &&
+                    !seen.contains(s->Label1->Caption()))
+                    seen.append(s->Label1->Caption());
+        });
+        watch.start(1);
+        f().PaneClick(2);
+        f().mnuPaste0->trigger();
+        f().mnuPasteFile4_Click();
+        watch.stop();
+
+        for (const QString& dst : {QString("D:\\Dst"), QString("D:\\Other")}) {
+            QCOMPARE(contents(host(dst + "\\a.txt")), QByteArray("alpha"));
+            QCOMPARE(contents(host(dst + "\\b.txt")), QByteArray("beta"));
+            QCOMPARE(contents(host(dst + "\\c.txt")), QByteArray("gamma"));
+        }
+        QCOMPARE(seen.mid(0, 3),
+                 QStringList({"  Copying to D:\\Dst\\a.txt", "  Copying to D:\\Dst\\b.txt",
+                              "  Copying to D:\\Dst\\c.txt"}));
+        QCOMPARE(list(f().FileBox2), QStringList({"a.txt", "b.txt", "c.txt"}));
+        QCOMPARE(list(f().FileBox4), QStringList({"a.txt", "b.txt", "c.txt"}));
+        QVERIFY(!Standby::IsLoaded());
+        QVERIFY(m_boxes->boxes.isEmpty());
+        QCOMPARE(list(f().List1), QStringList({"a.txt", "b.txt", "c.txt"})); // kept
+    }
+
+    void pasteIntoRootFromRoot()
+    {
+        m_drives->write("C:\\a.txt", "root a");
+        show(1, "C:\\");
+        show(2, "D:\\");
+        select(1, {0});
+        f().mnuCopy1_Click();
+        QCOMPARE(plat::clipboard::GetText(), QString("C:\\"));
+        f().mnuPasteFile2_Click();
+        QCOMPARE(contents(host("D:\\a.txt")), QByteArray("root a"));
+    }
+
+    void pasteFailures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("into its own folder")
+            << "same"
+            << "Can't copy file to the same location or write protected";
+        QTest::newRow("read-only target") << "readonly"
+                                          << "Path not accesible or write protected";
+        QTest::newRow("destination folder gone")
+            << "missing"
+            << "Either the destination doesn't exist or the path to the folder is misspelled or "
+               "incomplete";
+        QTest::newRow("disk full") << "full"
+                                   << "Disk is full";
+    }
+    void pasteFailures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        m_drives->write("C:\\Src\\a.txt", "new a");
+        m_drives->write("C:\\Src\\b.txt", "new b");
+        m_drives->write("D:\\Dst\\a.txt", "old a");
+        show(1, "C:\\Src");
+        show(2, kind == "same" ? "C:\\Src" : "D:\\Dst");
+        select(1, {0, 1});
+        f().mnuCopy1_Click();
+        const QString dst = kind == "same" ? "C:\\Src" : "D:\\Dst";
+        if (kind == "readonly")
+            QFile::setPermissions(host("D:\\Dst\\a.txt"), QFileDevice::ReadOwner);
+        if (kind == "missing") QDir(host("D:\\Dst")).removeRecursively();
+        if (kind == "full") plat::fs::failNextCopyWith(61);
+
+        f().mnuPasteFile2_Click();
+
+        QCOMPARE(m_boxes->prompts(), QStringList({message}));
+        QCOMPARE(contents(host("C:\\Src\\a.txt")), QByteArray("new a"));
+        QCOMPARE(contents(host("C:\\Src\\b.txt")), QByteArray("new b"));
+        if (kind == "readonly" || kind == "full") {
+            QCOMPARE(contents(host("D:\\Dst\\a.txt")), QByteArray("old a"));
+            QCOMPARE(tree(host("D:\\Dst")), QStringList({"a.txt"})); // no partial, b not tried
+        }
+        if (kind == "missing") QVERIFY(!QFileInfo::exists(host("D:\\Dst")));
+        QVERIFY(!Standby::IsLoaded());
+        Q_UNUSED(dst);
+    }
+
+    void pasteWithEmptyCopyList()
+    {
+        show(2, "D:\\");
+        m_drives->write("D:\\later.txt"); // written behind the pane's back
+        f().mnuPasteFile2_Click();
+        QVERIFY(!Standby::IsLoaded());
+        QCOMPARE(list(f().FileBox2), QStringList({"later.txt"}));
+        QVERIFY(m_boxes->boxes.isEmpty());
+    }
+
+    void pasteWithClipboardWithoutText()
+    {
+        // A file of the same name at the drive root must not be taken.
+        m_drives->write("C:\\a.txt", "unrelated");
+        m_drives->write("C:\\Src\\a.txt", "wanted");
+        show(1, "C:\\Src");
+        show(2, "D:\\");
+        select(1, {0});
+        f().mnuCopy1_Click();
+        plat::clipboard::SetImage(QImage(4, 4, QImage::Format_RGB32)); // a picture, no text
+        plat::clipboard::Clear();
+        f().mnuPasteFile2_Click();
+        QVERIFY(!QFileInfo::exists(host("D:\\a.txt")));
+        QVERIFY(m_boxes->boxes.isEmpty());
+        QVERIFY(!Standby::IsLoaded());
+    }
+
+    void pasteBeforeAnyListWasClicked()
+    {
+        f().List1->AddItem("a.txt");
+        plat::clipboard::SetText("C:\\");
+        f().mnuPaste0_Click();
+        QCOMPARE(m_boxes->prompts(),
+                 QStringList({"Click on any list of files to choose destination of file(s)"}));
+    }
+
+    void copyListShrinksDuringPaste()
+    {
+        m_drives->write("C:\\Src\\a.txt", "a");
+        m_drives->write("C:\\Src\\b.txt", "b");
+        m_drives->write("C:\\Src\\c.txt", "c");
+        show(1, "C:\\Src");
+        show(2, "D:\\");
+        select(1, {0, 1, 2});
+        f().mnuCopy1_Click();
+        // Another copy, made while the paste waits before its first file,
+        // leaves a list of one name.
+        QTimer::singleShot(20, this, [this] {
+            f().List1->Clear();
+            f().List1->AddItem("a.txt");
+        });
+        f().mnuPasteFile2_Click();
+        QCOMPARE(tree(host("D:\\")), QStringList({"a.txt"}));
+        QVERIFY(m_boxes->boxes.isEmpty());
+    }
+
+    void searchResultsRoad()
+    {
+        m_drives->write("C:\\A\\x.txt", "x from A");
+        m_drives->write("C:\\B\\y.doc", "y from B");
+        m_drives->write("C:\\B\\z.txt", "not selected");
+        m_drives->mkdir("D:\\P3");
+        m_drives->mkdir("D:\\P4");
+        Dig& dig = Dig::get();
+        for (const char* p : {"C:\\A\\x.txt", "C:\\B\\z.txt", "C:\\B\\y.doc"}) {
+            dig.List1->AddItem(p);
+            dig.List2->AddItem(p);
+        }
+        dig.List1->setSelected(0, true);
+        dig.List1->setSelected(2, true);
+        dig.List1->setCurrentRow(2, QItemSelectionModel::NoUpdate);
+        plat::clipboard::SetText("C:\\Elsewhere");
+        dig.mnuCopy_Click();
+        QCOMPARE(list(f().List1), QStringList({"x.txt", "y.doc"}));
+        QCOMPARE(list(f().List2), QStringList({"C:\\A\\x.txt", "C:\\B\\y.doc"}));
+        QCOMPARE(list(dig.List1), QStringList({"C:\\A\\x.txt", "C:\\B\\z.txt", "C:\\B\\y.doc"}));
+        QCOMPARE(plat::clipboard::GetText(), QString("C:\\Elsewhere"));
+
+        show(3, "D:\\P3");
+        show(4, "D:\\P4");
+        f().mnuPasteFile3_Click();
+        QCOMPARE(tree(host("D:\\P3")), QStringList({"x.txt", "y.doc"}));
+        QCOMPARE(contents(host("D:\\P3\\y.doc")), QByteArray("y from B"));
+        QCOMPARE(dig.List1->ListCount(), 0);
+        QCOMPARE(dig.List2->ListCount(), 3);
+        QCOMPARE(list(f().FileBox3), QStringList({"x.txt", "y.doc"}));
+        f().mnuPasteFile4_Click(); // the same copy list, into another pane
+        QCOMPARE(tree(host("D:\\P4")), QStringList({"x.txt", "y.doc"}));
+        QVERIFY(!Standby::IsLoaded());
+
+        // a Copy in a pane empties the full paths again
+        show(1, "C:\\A");
+        select(1, {0});
+        f().mnuCopy1_Click();
+        QCOMPARE(f().List2->ListCount(), 0);
+    }
+
+    // --- copy-to dialogs ---
+
+    void destinationRule_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("destination");
+        QTest::newRow("letter") << "D"
+                                << "D:\\X";
+        QTest::newRow("letter colon") << "D:"
+                                      << "D:\\X";
+        QTest::newRow("root") << "D:\\"
+                              << "D:\\X";
+        QTest::newRow("folder") << "D:\\Backup"
+                                << "D:\\Backup\\X";
+        QTest::newRow("folder backslash") << "D:\\Backup\\"
+                                          << "D:\\Backup\\X";
+        QTest::newRow("relative") << "Backup"
+                                  << "Backup\\X";
+        QTest::newRow("blank letter") << " D"
+                                      << " D:\\X";
+        QTest::newRow("blanks") << "   "
+                                << "   \\X";
+    }
+    void destinationRule()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, destination);
+        QCOMPARE(fileops::CopyToDestination(typed, "X"), destination);
+    }
+
+    void copyToTypedFolder_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written"); // host-relative to D:, empty: nothing
+        QTest::addColumn<QString>("message");
+        const QString missing =
+            "Either the destination doesn't exist or the path to the folder is misspelled or "
+            "incomplete";
+        QTest::newRow("drive letter") << "D"
+                                      << "x.txt"
+                                      << "";
+        QTest::newRow("folder") << "D:\\Backup\\"
+                                << "Backup/x.txt"
+                                << "";
+        QTest::newRow("non-ASCII folder") << "D:\\Säkerhet ✓"
+                                          << "Säkerhet ✓/x.txt"
+                                          << "";
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "Please enter destination to continue";
+        QTest::newRow("blanks") << "   "
+                                << "" << missing;
+        QTest::newRow("blank before letter") << " D"
+                                             << "" << missing;
+        QTest::newRow("missing folder") << "D:\\Nowhere"
+                                        << "" << missing;
+        QTest::newRow("a file, not a folder") << "D:\\plain.txt"
+                                              << "" << missing;
+        QTest::newRow("letter without a drive") << "Q"
+                                                << ""
+                                                << "Device not available";
+        QTest::newRow("read-only target")
+            << "D:\\Locked"
+            << ""
+            << "Destination is write protected or read only or not found";
+        QTest::newRow("same folder") << "C:\\Src"
+                                     << ""
+                                     << "";
+        QTest::newRow("dot dot from the root") << "D:\\.."
+                                               << "x.txt"
+                                               << "";
+    }
+    void copyToTypedFolder()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        QFETCH(QString, message);
+        m_drives->write("C:\\Src\\x.txt", "payload");
+        m_drives->mkdir("D:\\Backup");
+        m_drives->mkdir("D:\\Säkerhet ✓");
+        m_drives->write("D:\\plain.txt", "plain");
+        m_drives->write("D:\\Locked\\x.txt", "locked");
+        QFile::setPermissions(host("D:\\Locked\\x.txt"), QFileDevice::ReadOwner);
+        const QStringList before = tree(m_drives->host('D'));
+        show(2, "C:\\Src");
+        select(2, {0});
+
+        f().mnuSendFileTo->trigger();
+        Form5& d = Form5::get();
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.Text1->Text(), QString("C:\\Src\\x.txt"));
+        d.Text2->setText(typed);
+        d.Command1->Press();
+
+        QCOMPARE(m_boxes->prompts(), message.isEmpty() ? QStringList() : QStringList({message}));
+        QStringList after = tree(m_drives->host('D'));
+        QStringList expected = before;
+        if (!written.isEmpty()) {
+            expected.append(written);
+            expected.sort();
+            QCOMPARE(contents(m_drives->host('D') + "/" + written), QByteArray("payload"));
+        }
+        QCOMPARE(after, expected);
+        QCOMPARE(tree(m_drives->host('C')), QStringList({"Src/x.txt"}));
+        QCOMPARE(contents(host("C:\\Src\\x.txt")), QByteArray("payload"));
+        QCOMPARE(contents(host("D:\\Locked\\x.txt")), QByteArray("locked"));
+        if (typed.isEmpty()) {
+            QVERIFY(d.isVisible());
+            QCOMPARE(f().List1->ListCount(), 0); // the copy list is untouched
+        } else {
+            QVERIFY(!d.isVisible());
+            QCOMPARE(list(f().List1), QStringList({"x.txt"}));
+            QCOMPARE(plat::clipboard::GetText(), QString("C:\\Src"));
+        }
+    }
+
+    void copyToStopsAtFirstFailure()
+    {
+        m_drives->write("C:\\Src\\a.txt", "a");
+        m_drives->write("C:\\Src\\b.txt", "b");
+        m_drives->write("C:\\Src\\c.txt", "c");
+        m_drives->write("D:\\Out\\b.txt", "old b");
+        QFile::setPermissions(host("D:\\Out\\b.txt"), QFileDevice::ReadOwner);
+        show(3, "C:\\Src");
+        select(3, {0, 1, 2});
+        f().mnuCopee3_Click();
+        Form6& d = Form6::get();
+        d.Text2->setText("D:\\Out");
+        QTest::keyClick(d.Text2, Qt::Key_Return, Qt::ShiftModifier); // Enter presses Okay
+        QCOMPARE(m_boxes->prompts(),
+                 QStringList({"Destination is write protected or read only or not found"}));
+        QCOMPARE(tree(host("D:\\Out")), QStringList({"a.txt", "b.txt"}));
+        QCOMPARE(contents(host("D:\\Out\\b.txt")), QByteArray("old b"));
+        QCOMPARE(list(f().List1), QStringList({"a.txt", "b.txt", "c.txt"}));
+        QVERIFY(!d.isVisible());
+        // reopened: the last destination is still there; Escape does nothing
+        f().mnuCopee3_Click();
+        QCOMPARE(d.Text2->Text(), QString("D:\\Out"));
+        QTest::keyClick(d.Text2, Qt::Key_Escape);
+        QVERIFY(d.isVisible());
+        d.Command2->Press(); // Cancel unloads
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        f().mnuCopee3_Click();
+        QCOMPARE(Form6::get().Text2->Text(), QString());
+    }
+
+    void copyToOpensThePanesOwnDialog()
+    {
+        m_drives->write("C:\\P\\f.txt");
+        show(4, "C:\\P");
+        select(4, {0});
+        f().mnuSendFileTo_Click();
+        QVERIFY(Form7::IsLoaded());
+        QCOMPARE(Form7::get().Text1->Text(), QString("C:\\P\\f.txt"));
+        QVERIFY(!Form2::IsLoaded() && !Form5::IsLoaded() && !Form6::IsLoaded());
+        // a pop-up opening without a current file shows the folder
+        show(5, "C:\\P");
+        f().mnuCopee5_Click();
+        QCOMPARE(Form8::get().Text1->Text(), QString("C:\\P\\"));
+        QCOMPARE(Form8::get().Caption(), QString("Copy File"));
+        QCOMPARE(Form2::get().Label1->Caption(),
+                 QString("      Send a copy of file to Path  (Example C:\\Temp)"));
+    }
+
+    // --- delete ---
+
+    void deleteSendsSelectionToTrash()
+    {
+        RecordingTrash trash;
+        for (const char* n : {"a.txt", "b.txt", "c.txt", "d.txt"})
+            m_drives->write(QString("C:\\Data\\") + n);
+        m_drives->write("C:\\Other\\o.txt");
+        show(1, "C:\\Data");
+        show(2, "C:\\Data");
+        show(3, "C:\\Other");
+        select(3, {0}); // a pane showing another folder keeps its selection
+        select(1, {3, 0, 2});
+        f().mnuDelete1_Click();
+        QCOMPARE(trash.sent, QStringList({host("C:\\Data\\a.txt"), host("C:\\Data\\c.txt"),
+                                          host("C:\\Data\\d.txt")}));
+        QCOMPARE(list(f().FileBox), QStringList({"b.txt"}));
+        QCOMPARE(list(f().FileBox2), QStringList({"b.txt"}));
+        QVERIFY(f().FileBox3->Selected(0));
+        QVERIFY(!Standby::IsLoaded());
+        QVERIFY(m_boxes->boxes.isEmpty());
+    }
+
+    void deleteOfFileThatCannotBeTrashed()
+    {
+        RecordingTrash trash;
+        trash.failName = "b.txt";
+        for (const char* n : {"a.txt", "b.txt", "c.txt"})
+            m_drives->write(QString("C:\\Data\\") + n);
+        show(3, "C:\\Data");
+        select(3, {0, 1, 2});
+        f().mnuDelete0_Click();
+        QCOMPARE(trash.sent, QStringList({host("C:\\Data\\a.txt"), host("C:\\Data\\c.txt")}));
+        QVERIFY(QFileInfo::exists(host("C:\\Data\\b.txt")));
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        QVERIFY(m_boxes->boxes[0].prompt.contains("C:\\Data\\b.txt"));
+        QCOMPARE(list(f().FileBox3), QStringList({"b.txt"}));
+    }
+
+    void deleteIntoTheRealTrash()
+    {
+        m_drives->write("C:\\Data\\gone.txt", "keep me somewhere");
+        show(1, "C:\\Data");
+        select(1, {0});
+        f().mnuDelete0_Click();
+        const QString trash =
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
+        const QString trashed = trash + "/files/gone.txt";
+        QVERIFY(!QFileInfo::exists(host("C:\\Data\\gone.txt")));
+        QCOMPARE(contents(trashed), QByteArray("keep me somewhere"));
+        QVERIFY(QFileInfo::exists(trash + "/info/gone.txt.trashinfo"));
+        QFile::remove(trashed);
+    }
+
+    void deleteWithoutCurrentFileOrSelection()
+    {
+        RecordingTrash trash;
+        m_drives->write("C:\\Data\\a.txt");
+        show(1, "C:\\Data");
+        f().mnuDelete1_Click(); // no current entry: only a refresh
+        QVERIFY(!Standby::IsLoaded());
+        f().FileBox->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        f().FileBox->setSelected(0, false);
+        f().mnuDelete1_Click(); // a current entry but nothing selected
+        QVERIFY(trash.sent.isEmpty());
+        QVERIFY(!Standby::IsLoaded());
+        f().mnuDelete0_Click();
+        QCOMPARE(m_boxes->prompts(), QStringList({"Please select a file to delete first"}));
+    }
+
+    // --- wait window ---
+
+    void waitWindowTypesAndWaits()
+    {
+        Standby& s = Standby::get();
+        QCOMPARE(s.Text1->Text(), QString("Deleting ..."));
+        QCOMPARE(s.Caption(), QString("Form9"));
+        s.Label1->setCaption("previous");
+        QElapsedTimer t;
+        t.start();
+        s.Command1->Press();
+        QVERIFY(t.elapsed() >= 12 * 9);
+        QCOMPARE(s.Label1->Caption(), QString("Deleting ..."));
+        s.Command3->Press();
+        QCOMPARE(s.Label1->Caption(), QString());
+        s.Text1->setText(QString());
+        t.restart();
+        s.Command1->Press();
+        s.Command3->Press();
+        QVERIFY(t.elapsed() < 50);
+        s.Text1->setText("kept");
+        s.Command2->Press();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(Standby::get().Text1->Text(), QString("Deleting ..."));
+        QCOMPARE(Standby::get().Label1->Caption(), QString());
+    }
+
+    void waitDoesNotSpinTheProcessor()
+    {
+        Standby& s = Standby::get();
+        s.Text1->setText(QString(40, 'x')); // 40 ticks, about 0.4 s
+        const std::clock_t cpu0 = std::clock();
+        QElapsedTimer wall;
+        wall.start();
+        s.Command3->Press();
+        const double cpuMs = double(std::clock() - cpu0) * 1000.0 / CLOCKS_PER_SEC;
+        QVERIFY(wall.elapsed() >= 40 * 9);
+        QVERIFY2(cpuMs < wall.elapsed() * 0.3,
+                 qPrintable(QString("cpu %1 ms in %2 ms").arg(cpuMs).arg(wall.elapsed())));
+    }
+
+    void closeDuringWaitEndsTheWait()
+    {
+        Standby& s = Standby::get();
+        s.Text1->setText(QString(500, 'x')); // five seconds, unless closed
+        QTimer::singleShot(50, this, [] { Standby::get().Command2->Press(); });
+        QElapsedTimer t;
+        t.start();
+        s.Command1->Press();
+        QVERIFY(t.elapsed() < 2000);
+        QVERIFY(!Standby::IsLoaded());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void searchOpensTheSearchWindow()
+    {
+        QVERIFY(!Dig::IsLoaded());
+        f().mnuSearchFor->trigger();
+        QVERIFY(Dig::get().isVisible());
+        QVERIFY(Dig::get().isEnabled());
+        QCOMPARE(Dig::get().Caption(), QString("Search"));
+    }
+};
+
+QTEST_MAIN(TstCopyPaste)
+#include "tst_copypaste.moc"
