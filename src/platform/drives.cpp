@@ -15,7 +15,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <linux/msdos_fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace plat::drives {
@@ -128,6 +134,65 @@ QString checkedNameToHost(const QString& winName)
     return host;
 }
 
+// The file system's own identity, asked of the kernel where it keeps one
+// that a second stick of the same label does not share. Declared here:
+// the build's kernel headers may predate these requests.
+struct FsUuid {
+    unsigned char len;
+    unsigned char uuid[16];
+};
+constexpr unsigned long kGetFsUuid = _IOR(0x15, 0, FsUuid);
+constexpr unsigned kStatxMountId = 0x1000U;       // STATX_MNT_ID
+constexpr unsigned kStatxMountIdUnique = 0x4000U; // STATX_MNT_ID_UNIQUE
+constexpr long kBtrfsMagic = 0x9123683E;
+
+QByteArray systemVolumeAt(const QString& hostRoot)
+{
+    QByteArray path;
+    try {
+        path = hostBytes(hostRoot);
+    } catch (...) {
+        return {};
+    }
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return {};
+    QByteArray id;
+    FsUuid u{};
+    u.len = sizeof u.uuid;
+    struct statfs sf {};
+    __u32 serial = 0;
+    const bool stated = ::fstatfs(fd, &sf) == 0;
+    if (::ioctl(fd, kGetFsUuid, &u) == 0 && u.len > 0 && u.len <= sizeof u.uuid) {
+        id = "uuid:" + QByteArray(reinterpret_cast<const char*>(u.uuid), u.len).toHex();
+    } else if (stated && sf.f_type == MSDOS_SUPER_MAGIC &&
+               ::ioctl(fd, FAT_IOCTL_GET_VOLUME_ID, &serial) == 0) {
+        id = "fat:" + QByteArray::number(serial, 16);
+    } else if (stated && (sf.f_type == EXT4_SUPER_MAGIC || sf.f_type == kBtrfsMagic)) {
+        // These derive the fsid from the file system's UUID, not from the
+        // device it happens to sit on.
+        int v[2];
+        static_assert(sizeof v == sizeof sf.f_fsid);
+        std::memcpy(v, &sf.f_fsid, sizeof v);
+        if (v[0] != 0 || v[1] != 0)
+            id = "fsid:" + QByteArray::number(qlonglong(sf.f_type), 16) + ':' +
+                 QByteArray::number(uint(v[0]), 16) + QByteArray::number(uint(v[1]), 16);
+    }
+    if (id.isEmpty()) {
+        // No identity of its own: the mount itself. The unique mount id is
+        // never given to another mount; the plain one may be, so the
+        // device number goes with it.
+        struct statx sx {};
+        if (::statx(fd, "", AT_EMPTY_PATH, kStatxMountIdUnique, &sx) == 0 &&
+            (sx.stx_mask & kStatxMountIdUnique))
+            id = "mount:" + QByteArray::number(quint64(sx.stx_mnt_id));
+        else if (::statx(fd, "", AT_EMPTY_PATH, kStatxMountId, &sx) == 0)
+            id = "mount:" + QByteArray::number(quint64(sx.stx_mnt_id)) + ':' +
+                 QByteArray::number(sx.stx_dev_major) + ':' + QByteArray::number(sx.stx_dev_minor);
+    }
+    ::close(fd);
+    return id;
+}
+
 struct State {
     bool loaded = false;
     QList<DriveEntry> entries;
@@ -136,7 +201,8 @@ struct State {
     // as it stood at mount-table generation mountsSeen.
     bool fromMounts = false;
     quint64 mountsSeen = 0;
-    quint64 generation = 0; // counts every change of the table
+    quint64 generation = 0;                                 // counts every change of the table
+    std::function<QByteArray(const QString&)> volumeSource; // tests
     QStringList volumeFolders{QStringLiteral("/media/"), QStringLiteral("/run/media/"),
                               QStringLiteral("/mnt/")};
 };
@@ -177,7 +243,7 @@ QList<DriveEntry> tableFromMounts(const QList<DriveEntry>& before)
                 points.append(p);
                 break;
             }
-    QList<DriveEntry> out{{QChar('C'), QStringLiteral("/"), QString()}};
+    QList<DriveEntry> out{{QChar('C'), QStringLiteral("/"), QString(), {}}};
     for (const DriveEntry& e : before)
         if (e.letter != 'C' && points.contains(e.hostRoot)) out.append(e);
     const auto taken = [&](char letter) {
@@ -194,8 +260,10 @@ QList<DriveEntry> tableFromMounts(const QList<DriveEntry>& before)
         while (letter <= 'Z' && taken(letter))
             ++letter;
         if (letter > 'Z') break;
-        out.append({QChar(letter), p, QFileInfo(p).fileName()});
+        out.append({QChar(letter), p, QFileInfo(p).fileName(), {}});
     }
+    for (DriveEntry& e : out)
+        e.volume = volumeAt(e.hostRoot);
     std::sort(out.begin(), out.end(),
               [](const DriveEntry& a, const DriveEntry& b) { return a.letter < b.letter; });
     return out;
@@ -210,7 +278,7 @@ QList<DriveEntry> tableFromEnv(const QByteArray& text)
         const int eq = part.indexOf('=');
         if (eq != 1 || !part.at(0).isLetter()) continue;
         const QString root = cleanRoot(part.mid(2));
-        out.append({part.at(0).toUpper(), root, QFileInfo(root).fileName()});
+        out.append({part.at(0).toUpper(), root, QFileInfo(root).fileName(), volumeAt(root)});
     }
     std::sort(out.begin(), out.end(),
               [](const DriveEntry& a, const DriveEntry& b) { return a.letter < b.letter; });
@@ -253,12 +321,14 @@ void setTable(const QList<DriveEntry>& entries)
         e.letter = e.letter.toUpper();
         e.hostRoot = hostString(QFile::encodeName(cleanRoot(e.hostRoot)));
         if (e.label.isEmpty()) e.label = QFileInfo(e.hostRoot).fileName();
+        if (e.volume.isEmpty()) e.volume = volumeAt(e.hostRoot);
         s.entries.append(e);
     }
     std::sort(s.entries.begin(), s.entries.end(),
               [](const DriveEntry& a, const DriveEntry& b) { return a.letter < b.letter; });
     s.loaded = true;
     s.fromMounts = false;
+    s.mountsSeen = mounts::generation();
     s.current.clear();
     ++s.generation;
 }
@@ -274,12 +344,21 @@ bool followMounts()
 {
     ensureLoaded();
     State& s = state();
-    if (!s.fromMounts) return false;
     const quint64 now = mounts::generation();
     if (now == s.mountsSeen) return false;
     s.mountsSeen = now;
+    if (!s.fromMounts) {
+        // A set table keeps its letters and folders, but what is mounted
+        // on a folder may have changed.
+        for (DriveEntry& e : s.entries)
+            e.volume = volumeAt(e.hostRoot);
+        return false;
+    }
     QList<DriveEntry> entries = tableFromMounts(s.entries);
-    if (sameEntries(entries, s.entries)) return false;
+    if (sameEntries(entries, s.entries)) {
+        s.entries = std::move(entries); // the same drives, perhaps other volumes
+        return false;
+    }
     s.entries = std::move(entries);
     ++s.generation;
     return true;
@@ -321,6 +400,26 @@ TableWatch& tableWatch()
         }
     }
     return *watch;
+}
+
+QByteArray volumeAt(const QString& hostRoot)
+{
+    const State& s = state();
+    return s.volumeSource ? s.volumeSource(hostRoot) : systemVolumeAt(hostRoot);
+}
+
+void setVolumeSource(std::function<QByteArray(const QString& hostRoot)> source)
+{
+    State& s = state();
+    s.volumeSource = std::move(source);
+    s.mountsSeen = ~quint64(0); // identities are asked again at the next look
+}
+
+QByteArray volumeOf(QChar letter)
+{
+    followMounts();
+    const auto e = find(letter);
+    return e ? e->volume : QByteArray();
 }
 
 std::optional<DriveEntry> find(QChar letter)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace plat {
@@ -14,6 +15,11 @@ struct DriveEntry {
     QChar letter;     // upper case
     QString hostRoot; // absolute host folder, no trailing slash except "/" (text form below)
     QString label;    // volume label shown in drive lists
+    // What a user would call the same stick: the file system's UUID or
+    // serial where the system tells it, otherwise the mount itself. Two
+    // entries name one volume exactly when their identities are equal and
+    // not empty.
+    QByteArray volume = {};
 };
 
 namespace drives {
@@ -27,6 +33,14 @@ QList<DriveEntry> table();
 void setTable(const QList<DriveEntry>& entries); // tests replace the table, which then stays
 void reload();                                   // reads the table anew, letters and all
 std::optional<DriveEntry> find(QChar letter);
+// The identity of the volume the letter names now, the table first brought
+// up to date with the mount table; empty when the letter has no drive.
+QByteArray volumeOf(QChar letter);
+// The identity of the volume mounted at a host folder, asked of the system
+// (or of the tests' seam); empty when it cannot be asked.
+QByteArray volumeAt(const QString& hostRoot);
+// Tests: what volumeAt answers (an empty function restores the system).
+void setVolumeSource(std::function<QByteArray(const QString& hostRoot)> source);
 // Brings a table made from the mount table up to date with it; true when
 // the table changed. A table that was set stays as it is.
 bool followMounts();
