@@ -162,7 +162,12 @@ QByteArray systemVolumeAt(const QString& hostRoot)
     struct statfs sf {};
     __u32 serial = 0;
     const bool stated = ::fstatfs(fd, &sf) == 0;
-    if (::ioctl(fd, kGetFsUuid, &u) == 0 && u.len > 0 && u.len <= sizeof u.uuid) {
+    // Some file systems answer with a UUID of zeros: that tells nothing.
+    const auto told = [&] {
+        return u.len > 0 && u.len <= sizeof u.uuid &&
+               std::any_of(u.uuid, u.uuid + u.len, [](unsigned char b) { return b != 0; });
+    };
+    if (::ioctl(fd, kGetFsUuid, &u) == 0 && told()) {
         id = "uuid:" + QByteArray(reinterpret_cast<const char*>(u.uuid), u.len).toHex();
     } else if (stated && sf.f_type == MSDOS_SUPER_MAGIC &&
                ::ioctl(fd, FAT_IOCTL_GET_VOLUME_ID, &serial) == 0) {
