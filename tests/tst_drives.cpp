@@ -381,8 +381,9 @@ class TstDrives : public QObject {
     }
 
     // A real volume mounted while the program runs is offered in all five
-    // drive lists as soon as the system tells (and at the latest when a list
-    // opens), under the next free letter; once out, it is offered no more.
+    // drive lists once the watch has read the table (and at the latest when
+    // a list opens), under the next free letter; once out, it is offered no
+    // more.
     void driveListsFollowARealMount()
     {
         if (::geteuid() != 0) QSKIP("a volume is mounted only as the superuser");
