@@ -74,6 +74,7 @@ QByteArray escaped(const QString& hostFolder)
 
 // The fifth field of a line (the mount point, still escaped); empty when
 // the line has fewer fields.
+// "36 35 98:0 /root /mount/point options ... - type source super"
 QByteArrayView pointField(QByteArrayView line)
 {
     qsizetype at = 0;
