@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -65,6 +66,19 @@ class DriveListAccessible : public QAccessibleWidget {
     QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
 };
 
+// A drive's entry, "d: [label]": the label is the name of the folder the
+// volume is mounted on, shown as the file lists show a name (stand-ins for
+// control characters and bytes that are not UTF-8), and cut in the middle
+// to a third of the screen, so that no name makes the list as wide as it.
+QString driveEntryText(const QWidget* list, const plat::DriveEntry& d)
+{
+    const QString label = d.label.isEmpty() ? d.hostRoot : plat::drives::nameToWindows(d.label);
+    const int room = list->screen()->availableGeometry().width() / 3;
+    const QString shown =
+        list->fontMetrics().elidedText(plat::drives::displayName(label), Qt::ElideMiddle, room);
+    return QString(d.letter.toLower()) + ": [" + shown + "]";
+}
+
 QAccessibleInterface* driveListFactory(const QString& className, QObject* object)
 {
     if (className == QLatin1String("ctl::DriveListBox") && object && object->isWidgetType())
@@ -104,10 +118,8 @@ void DriveListBox::Refresh()
     const QSignalBlocker block(this);
     m_table = plat::drives::tableGeneration();
     clear();
-    for (const plat::DriveEntry& d : plat::drives::table()) {
-        const QString label = d.label.isEmpty() ? d.hostRoot : d.label;
-        addItem(QString(d.letter.toLower()) + ": [" + label + "]");
-    }
+    for (const plat::DriveEntry& d : plat::drives::table())
+        addItem(driveEntryText(this, d));
     const int i = keep.isEmpty() ? 0 : findText(keep);
     // The drive shown went away: it stays in view (the pane still shows
     // its folder) as the list's blank, and is not offered.

@@ -7,9 +7,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QStringList>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -19,6 +21,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <linux/msdos_fs.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -198,6 +201,13 @@ QByteArray systemVolumeAt(const QString& hostRoot)
     return id;
 }
 
+// A letter a drive gave back, and the volume that had it there.
+struct GivenBack {
+    QByteArray volume;
+    QString hostRoot;
+    QChar letter;
+};
+
 struct State {
     bool loaded = false;
     QList<DriveEntry> entries;
@@ -206,7 +216,15 @@ struct State {
     // as it stood at mount-table generation mountsSeen.
     bool fromMounts = false;
     quint64 mountsSeen = 0;
-    quint64 generation = 0;                                 // counts every change of the table
+    quint64 generation = 0; // counts every change of the table
+    // What the table remembers of letters given back, while the program
+    // runs (reload forgets it): the letter each volume had on each folder,
+    // the latest last, and when each letter was given back (a count).
+    QList<GivenBack> givenBack;
+    QHash<QChar, quint64> givenBackAt;
+    quint64 givenBackCount = 0;
+    // Volumes mounted when every letter was taken: folder and identity.
+    QHash<QString, QByteArray> unlettered;
     std::function<QByteArray(const QString&)> volumeSource; // tests
     QStringList volumeFolders{QStringLiteral("/media/"), QStringLiteral("/run/media/"),
                               QStringLiteral("/mnt/")};
@@ -229,46 +247,122 @@ bool sameEntries(const QList<DriveEntry>& a, const QList<DriveEntry>& b)
     if (a.size() != b.size()) return false;
     for (qsizetype i = 0; i < a.size(); ++i)
         if (a[i].letter != b[i].letter || a[i].hostRoot != b[i].hostRoot ||
-            a[i].label != b[i].label)
+            a[i].label != b[i].label || a[i].volume != b[i].volume)
             return false;
     return true;
 }
 
-// C: is "/", and each volume mounted in a volume folder is a drive. A
-// drive in `before` that is still mounted keeps its letter; a volume new
-// to the table takes the first letter free from D:, so a letter a volume
-// taken out gave back is given again.
-QList<DriveEntry> tableFromMounts(const QList<DriveEntry>& before)
+// A volume whose identity cannot be asked is taken for the one that was
+// there: the folder is all that is known of it.
+bool sameVolume(const QByteArray& a, const QByteArray& b)
 {
-    const State& s = state();
-    QStringList points;
-    for (const QString& p : mounts::pointsIn(mounts::tableText()))
-        for (const QString& folder : s.volumeFolders)
-            if (p.startsWith(folder) && p.size() > folder.size()) {
-                points.append(p);
-                break;
-            }
-    QList<DriveEntry> out{{QChar('C'), QStringLiteral("/"), QString(), {}}};
-    for (const DriveEntry& e : before)
-        if (e.letter != 'C' && points.contains(e.hostRoot)) out.append(e);
-    const auto taken = [&](char letter) {
+    return a.isEmpty() || b.isEmpty() || a == b;
+}
+
+// As many letters given back as are worth keeping: one for each volume
+// seen on each folder, far more than sticks a user plugs in, yet a mount
+// without an identity of its own (a new one each time) cannot grow it
+// without end.
+constexpr qsizetype kGivenBackKept = 256;
+
+void giveBack(State& s, const DriveEntry& e)
+{
+    s.givenBackAt.insert(e.letter, ++s.givenBackCount);
+    if (e.volume.isEmpty()) return;
+    s.givenBack.removeIf(
+        [&](const GivenBack& g) { return g.volume == e.volume && g.hostRoot == e.hostRoot; });
+    s.givenBack.append({e.volume, e.hostRoot, e.letter});
+    if (s.givenBack.size() > kGivenBackKept) s.givenBack.removeFirst();
+}
+
+// The letter a volume had when it was last taken out, on this folder
+// first (one file system mounted on two folders keeps both letters).
+QChar letterLastHad(const State& s, const QByteArray& volume, const QString& hostRoot)
+{
+    if (volume.isEmpty()) return {};
+    QChar last;
+    for (auto g = s.givenBack.crbegin(); g != s.givenBack.crend(); ++g) {
+        if (g->volume != volume) continue;
+        if (g->hostRoot == hostRoot) return g->letter;
+        if (last.isNull()) last = g->letter;
+    }
+    return last;
+}
+
+// C: is "/", and each volume mounted in a volume folder is a drive. A
+// drive in `before` whose volume is still mounted on its folder keeps its
+// letter; one that left gives its letter back, which then waits for it.
+// A volume new to the table (also another volume on a drive's folder):
+// first the letter it last had, while that is free; otherwise the first
+// free letter from D: that no volume gave back; otherwise the letter given
+// back longest ago; otherwise none, which it keeps while it stays mounted.
+QList<DriveEntry> tableFromMounts(State& s, const QList<DriveEntry>& before)
+{
+    const QStringList points = mounts::pointsUnder(mounts::tableText(), s.volumeFolders);
+    QHash<QString, QByteArray> volumes;
+    for (const QString& p : points)
+        volumes.insert(p, volumeAt(p));
+    QList<DriveEntry> out{
+        {QChar('C'), QStringLiteral("/"), QString(), volumeAt(QStringLiteral("/"))}};
+    for (const DriveEntry& e : before) {
+        if (e.letter == 'C') continue;
+        const auto now = volumes.constFind(e.hostRoot);
+        if (now != volumes.cend() && sameVolume(e.volume, *now)) {
+            out.append(e);
+            if (!now->isEmpty()) out.last().volume = *now;
+        } else {
+            giveBack(s, e);
+        }
+    }
+    const auto taken = [&](QChar letter) {
         return std::any_of(out.begin(), out.end(),
-                           [&](const DriveEntry& e) { return e.letter == QChar(letter); });
+                           [&](const DriveEntry& e) { return e.letter == letter; });
     };
     const auto known = [&](const QString& p) {
         return std::any_of(out.begin(), out.end(),
                            [&](const DriveEntry& e) { return e.hostRoot == p; });
     };
-    char letter = 'D';
+    QHash<QString, QByteArray> unlettered;
+    QStringList arrived;
     for (const QString& p : points) {
         if (known(p)) continue;
-        while (letter <= 'Z' && taken(letter))
-            ++letter;
-        if (letter > 'Z') break;
-        out.append({QChar(letter), p, QFileInfo(p).fileName(), {}});
+        const auto was = s.unlettered.constFind(p);
+        if (was != s.unlettered.cend() && sameVolume(*was, volumes.value(p)))
+            unlettered.insert(p, volumes.value(p));
+        else
+            arrived.append(p);
     }
-    for (DriveEntry& e : out)
-        e.volume = volumeAt(e.hostRoot);
+    const auto give = [&](const QString& p, QChar letter) {
+        out.append({letter, p, QFileInfo(p).fileName(), volumes.value(p)});
+    };
+    // Volumes back first, so that no new one takes a letter waiting for them.
+    arrived.removeIf([&](const QString& p) {
+        const QChar own = letterLastHad(s, volumes.value(p), p);
+        if (own.isNull() || taken(own)) return false;
+        give(p, own);
+        return true;
+    });
+    for (const QString& p : std::as_const(arrived)) {
+        QChar letter;
+        quint64 oldest = ~quint64(0);
+        for (char16_t l = 'D'; l <= 'Z'; ++l) {
+            if (taken(QChar(l))) continue;
+            const auto at = s.givenBackAt.constFind(QChar(l));
+            if (at == s.givenBackAt.cend()) {
+                letter = QChar(l);
+                break;
+            }
+            if (*at < oldest) {
+                oldest = *at;
+                letter = QChar(l);
+            }
+        }
+        if (letter.isNull())
+            unlettered.insert(p, volumes.value(p));
+        else
+            give(p, letter);
+    }
+    s.unlettered = std::move(unlettered);
     std::sort(out.begin(), out.end(),
               [](const DriveEntry& a, const DriveEntry& b) { return a.letter < b.letter; });
     return out;
@@ -299,7 +393,7 @@ void ensureLoaded()
     s.fromMounts = s.entries.isEmpty();
     if (s.fromMounts) {
         s.mountsSeen = mounts::generation(); // before the reading: a change meanwhile shows
-        s.entries = tableFromMounts({});
+        s.entries = tableFromMounts(s, {});
     }
     s.loaded = true;
     ++s.generation;
@@ -340,8 +434,13 @@ void setTable(const QList<DriveEntry>& entries)
 
 void reload()
 {
-    state().loaded = false;
-    state().current.clear();
+    State& s = state();
+    s.loaded = false;
+    s.current.clear();
+    s.givenBack.clear();
+    s.givenBackAt.clear();
+    s.givenBackCount = 0;
+    s.unlettered.clear();
     ensureLoaded();
 }
 
@@ -359,11 +458,8 @@ bool followMounts()
             e.volume = volumeAt(e.hostRoot);
         return false;
     }
-    QList<DriveEntry> entries = tableFromMounts(s.entries);
-    if (sameEntries(entries, s.entries)) {
-        s.entries = std::move(entries); // the same drives, perhaps other volumes
-        return false;
-    }
+    QList<DriveEntry> entries = tableFromMounts(s, s.entries);
+    if (sameEntries(entries, s.entries)) return false;
     s.entries = std::move(entries);
     ++s.generation;
     return true;
@@ -384,24 +480,49 @@ void setVolumeFolders(const QStringList& folders)
     s.mountsSeen = ~quint64(0); // the table is made again at the next look
 }
 
+TableWatch::TableWatch(QObject* parent) : QObject(parent), m_delay(new QTimer(this))
+{
+    m_delay->setSingleShot(true);
+    m_delay->setInterval(kDelayMs);
+    connect(m_delay, &QTimer::timeout, this, [this] {
+        if (m_notifier) {
+            // The reading below sees every change until now: the news of
+            // them is taken here, so that only a later one wakes us again.
+            pollfd p{int(m_notifier->socket()), POLLPRI, 0};
+            (void)::poll(&p, 1, 0);
+            m_notifier->setEnabled(true);
+        }
+        check();
+    });
+}
+
 void TableWatch::check()
 {
     if (followMounts()) emit changed();
 }
 
+void TableWatch::noteChange()
+{
+    if (m_delay->isActive()) return;
+    // Until the delay ends the kernel keeps the news of further changes;
+    // nothing wakes the program for them.
+    if (m_notifier) m_notifier->setEnabled(false);
+    m_delay->start();
+}
+
 TableWatch& tableWatch()
 {
     static QPointer<TableWatch> watch;
-    static QPointer<QSocketNotifier> notifier;
     if (!watch) watch = new TableWatch(QCoreApplication::instance());
     // Once there is a system's table to watch (none while the tests' seam
     // stands in for it).
-    if (!notifier) {
+    if (!watch->m_notifier) {
         const int fd = mounts::openWatch();
         if (fd >= 0) {
-            notifier = new QSocketNotifier(fd, QSocketNotifier::Exception, watch);
-            QObject::connect(notifier, &QSocketNotifier::activated, watch, &TableWatch::check);
+            auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Exception, watch);
+            QObject::connect(notifier, &QSocketNotifier::activated, watch, &TableWatch::noteChange);
             QObject::connect(notifier, &QObject::destroyed, [fd] { ::close(fd); });
+            watch->m_notifier = notifier;
         }
     }
     return *watch;

@@ -9,6 +9,9 @@
 #include <functional>
 #include <optional>
 
+class QSocketNotifier;
+class QTimer;
+
 namespace plat {
 
 struct DriveEntry {
@@ -26,12 +29,20 @@ namespace drives {
 
 // The table: QUORBIX_DRIVES ("C=/tmp/a;D=/tmp/b") when set, otherwise C: is
 // "/" and each volume mounted under /media, /run/media or /mnt is a drive,
-// also one mounted while the program runs (followMounts): a drive keeps its
-// letter while it stays mounted, a new volume takes the first free letter
-// from D:, and one taken out leaves the table and gives its letter back.
+// also one mounted while the program runs (followMounts). A drive keeps its
+// letter while the same volume stays mounted; one taken out leaves the
+// table, and its letter waits for it: a volume that comes back (the same
+// identity) gets the letter it last had while that is free, and a new
+// volume takes the first letter from D: that no volume gave back, a letter
+// given back (the longest waiting first) only when no other is free. A
+// volume mounted while every letter is taken has none while it stays
+// mounted, so a letter given back never goes at once to a volume that was
+// there all along. Another volume on a drive's folder is a new volume.
 QList<DriveEntry> table();
 void setTable(const QList<DriveEntry>& entries); // tests replace the table, which then stays
-void reload();                                   // reads the table anew, letters and all
+// Reads the table anew, letters and all; what the table remembered of
+// letters given back is forgotten.
+void reload();
 std::optional<DriveEntry> find(QChar letter);
 // The identity of the volume the letter names now, the table first brought
 // up to date with the mount table; empty when the letter has no drive.
@@ -53,15 +64,29 @@ void setVolumeFolders(const QStringList& folders);
 
 // Watches the system's mount table once asked for (while an event loop
 // runs): changed() comes once a volume was mounted or taken out and the
-// table followed it. check() is what the watch does then, also for a
-// mount table that no descriptor watches (the tests' seam).
+// table followed it. Changes are taken together: the first one told starts
+// a delay of kDelayMs, changes told meanwhile add nothing, and at its end
+// the table is read once (while it runs the descriptor is not even polled:
+// the next poll tells of them all). A stick shows within the delay, also
+// while other mounts change all the time.
 class TableWatch : public QObject {
     Q_OBJECT
   public:
-    using QObject::QObject;
+    static constexpr int kDelayMs = 200;
+    explicit TableWatch(QObject* parent = nullptr);
+    // Brings the table up to date at once; what the delay ends in, and what
+    // a list does when it opens.
     void check();
+    // The mount table moved (the system told, or the tests' seam stands in
+    // for it): a look follows at the end of the delay.
+    void noteChange();
   signals:
     void changed();
+
+  private:
+    friend TableWatch& tableWatch();
+    QTimer* m_delay;
+    QSocketNotifier* m_notifier = nullptr;
 };
 TableWatch& tableWatch();
 

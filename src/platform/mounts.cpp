@@ -2,6 +2,7 @@
 
 #include "platform/drives.h"
 
+#include <QByteArrayView>
 #include <QFile>
 
 #include <fcntl.h>
@@ -51,16 +52,64 @@ QByteArray unescaped(const QByteArray& in)
     return raw;
 }
 
+// A host folder as mountinfo writes it: blanks, tabs, line breaks and
+// backslashes as octal escapes.
+QByteArray escaped(const QString& hostFolder)
+{
+    QByteArray raw;
+    try {
+        raw = drives::hostBytes(hostFolder);
+    } catch (...) {
+        return {};
+    }
+    QByteArray out;
+    for (const char c : raw) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\\')
+            out += '\\' + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The fifth field of a line (the mount point, still escaped); empty when
+// the line has fewer fields.
+// "36 35 98:0 /root /mount/point options ... - type source super"
+QByteArrayView pointField(QByteArrayView line)
+{
+    qsizetype at = 0;
+    for (int field = 0; field < 4; ++field) {
+        const qsizetype blank = line.indexOf(' ', at);
+        if (blank < 0) return {};
+        at = blank + 1;
+    }
+    const qsizetype end = line.indexOf(' ', at);
+    return line.sliced(at, (end < 0 ? line.size() : end) - at);
+}
+
 } // namespace
 
-QStringList pointsIn(const QByteArray& mountinfo)
+QStringList pointsUnder(const QByteArray& mountinfo, const QStringList& folders)
 {
+    QList<QByteArray> prefixes;
+    for (const QString& f : folders) {
+        const QByteArray e = escaped(f);
+        if (!e.isEmpty()) prefixes.append(e);
+    }
     QStringList points;
-    for (const QByteArray& line : mountinfo.split('\n')) {
-        // "36 35 98:0 /root /mount/point options ... - type source super"
-        const QList<QByteArray> f = line.split(' ');
-        if (f.size() < 5) continue;
-        points.append(drives::hostString(unescaped(f[4])));
+    const QByteArrayView text(mountinfo);
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = text.indexOf('\n', at);
+        if (end < 0) end = text.size();
+        const QByteArrayView point = pointField(text.sliced(at, end - at));
+        at = end + 1;
+        for (const QByteArray& prefix : prefixes) {
+            if (point.size() > prefix.size() && point.startsWith(prefix)) {
+                points.append(drives::hostString(unescaped(point.toByteArray())));
+                break;
+            }
+        }
     }
     points.sort();
     points.removeDuplicates();

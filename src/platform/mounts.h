@@ -12,9 +12,13 @@
 namespace plat::mounts {
 
 // The mount points a mount table's text (as /proc/self/mountinfo gives it)
-// lists, each once, sorted, in the platform's text form for host paths
-// (drives.h), its escapes ("\040" for a blank) undone.
-QStringList pointsIn(const QByteArray& mountinfo);
+// lists strictly under one of the folders (each in the platform's text form
+// for host paths, drives.h, ending in '/'), each once, sorted, in that text
+// form, their escapes ("\040" for a blank) undone. A line elsewhere costs a
+// look at its fifth field, nothing decoded or kept: on a machine of
+// thousands of mounts (containers, snaps, build sandboxes) a reading that
+// finds no volume costs little beside the kernel's own writing of the text.
+QStringList pointsUnder(const QByteArray& mountinfo, const QStringList& folders);
 
 // The mount table's text now: the system's, or the seam's.
 QByteArray tableText();
@@ -30,7 +34,9 @@ quint64 generation();
 // A descriptor of its own on the system's mount table, which polls as
 // POLLPRI (an exception on a QSocketNotifier) when a mount is added or
 // removed; -1 where there is none, or while the seam stands in for the
-// system. The caller closes it.
+// system. The poll that reports a change takes the news: the next one
+// reports only a later change, however many came before it, and nothing
+// needs to be read. The caller closes it.
 int openWatch();
 
 // Tests: the text of the mount table (as /proc/self/mountinfo), asked at
