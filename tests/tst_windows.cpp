@@ -830,6 +830,48 @@ class TestWindows : public QObject {
                                 .arg(centre.y())));
     }
 
+    // A box leaves the controls of the window it opened over as they were:
+    // none becomes a native window of its own. Native controls are separate
+    // surfaces on Wayland, whose repaints the compositor was shown at the
+    // wrong place, so typing after a box did not show until a click.
+    void boxesLeaveTheirWindowsControlsPlain_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("main window, message box") << "Form1"
+                                                  << "msgbox";
+        QTest::newRow("main window, input box") << "Form1"
+                                                << "inputbox";
+        QTest::newRow("Create Folder, message box") << "FoldMaker"
+                                                    << "msgbox";
+    }
+    void boxesLeaveTheirWindowsControlsPlain()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, kind);
+        Form1& main = Form1::get();
+        main.Show();
+        ctl::VbForm* over = &main;
+        if (window == "FoldMaker") over = &FoldMaker::get();
+        over->Show();
+        QTRY_COMPARE(QApplication::activeWindow(), over);
+
+        testsupport::AnsweredRealBoxes boxes;
+        if (kind == "msgbox")
+            plat::MsgBox("Please select a file to delete first");
+        else
+            plat::InputBox("Name?");
+        QVERIFY(boxes.over == QList<QPointer<QWidget>>{over});
+        for (ctl::VbForm* w : {static_cast<ctl::VbForm*>(&main), over}) {
+            QStringList native;
+            for (QWidget* control : w->findChildren<QWidget*>())
+                if (!control->isWindow() && control->testAttribute(Qt::WA_NativeWindow))
+                    native << describe(control) + " (" + control->metaObject()->className() + ")";
+            QVERIFY2(native.isEmpty(), qPrintable(native.join(", ")));
+        }
+        if (over != &main) over->Unload();
+    }
+
     // After a dialog's message box is answered, the keyboard is back in the
     // dialog, on the control that had it, whichever window the window
     // manager hands it to as the box closes (here the main window, as

@@ -11,7 +11,8 @@ namespace plat {
 // say and take them away only from a window of the toolbar kind, so the
 // window is declared one, ahead of the kinds its flags give it (a window
 // manager takes the first kind it knows). Call it before the window is
-// shown; it makes the native window if there is none yet.
+// shown; it makes the native window if there is none yet, without marking
+// the window (or, through it, its owner's controls) native.
 void keepOffMinimizeAndMaximize(QWidget* window);
 // True once keepOffMinimizeAndMaximize was applied to the window.
 bool minimizeAndMaximizeKeptOff(const QWidget* window);
