@@ -309,10 +309,7 @@ void VbForm::setCaption(const QString& caption, const QString& shown)
 void VbForm::setBackColor(int vbColor)
 {
     m_backColor = vbColor;
-    QPalette pal = m_client->palette();
-    pal.setColor(QPalette::Window, plat::toQColor(vbColor));
-    m_client->setPalette(pal);
-    m_client->setAutoFillBackground(true);
+    setSurfaceColor(m_client, vbColor);
 }
 
 void VbForm::setClientSizeTwips(double width, double height)
