@@ -117,6 +117,10 @@ VbForm::VbForm(QWidget* parent) : QMainWindow(parent), m_client(new QWidget(this
     setCentralWidget(m_client);
     installShortcutFilter();
     useProgramLook();
+    // The window's own font, which its controls take unless they have their
+    // own: its design places captions and fields for it, so a larger font on
+    // the desktop must not grow a field over the label beside it.
+    setFont(vbFont(QStringLiteral("MS Sans Serif"), 8.25));
 }
 
 VbForm::~VbForm() = default;
