@@ -197,14 +197,9 @@ bool VbForm::fitOnScreen(QSize wanted)
     if (!screen) return true;
     const QRect area = screen->availableGeometry();
     QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    // Only an X11 window manager tells the frame it puts around a window,
-    // and only once it has framed it. Elsewhere the platform knows at once
-    // all it will ever tell, which may be no frame at all: a Wayland
-    // compositor draws its decorations outside the window and places the
-    // window itself, so nothing is guessed there.
-    const bool frameToldLater = QGuiApplication::platformName() == QLatin1String("xcb");
+    // A frame is counted only where the window manager tells it later.
     const bool frameKnown =
-        !frame.isNull() || (windowFlags() & Qt::FramelessWindowHint) || !frameToldLater;
+        !frame.isNull() || (windowFlags() & Qt::FramelessWindowHint) || !plat::frameToldLater();
     if (!frameKnown) {
         // Not framed yet: room for a title bar and a thin border, so that a
         // window manager is never asked for a window the size of the whole

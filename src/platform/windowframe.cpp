@@ -1,5 +1,6 @@
 #include "platform/windowframe.h"
 
+#include <QGuiApplication>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -41,6 +42,19 @@ void keepOffMinimizeAndMaximize(QWidget* window)
     const Qt::WindowFlags flags = native->flags();
     native->setFlags(flags ^ Qt::WindowContextHelpButtonHint);
     native->setFlags(flags);
+}
+
+bool frameToldLater()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+bool frameNeverTold(QWidget* window)
+{
+    if (frameToldLater() || (window->windowFlags() & Qt::FramelessWindowHint)) return false;
+    WindowMaker::make(window);
+    const QWindow* native = window->windowHandle();
+    return native && native->frameMargins().isNull();
 }
 
 bool minimizeAndMaximizeKeptOff(const QWidget* window)

@@ -17,4 +17,15 @@ void keepOffMinimizeAndMaximize(QWidget* window);
 // True once keepOffMinimizeAndMaximize was applied to the window.
 bool minimizeAndMaximizeKeptOff(const QWidget* window);
 
+// True where the window manager tells the frame it puts around a window,
+// once it has framed it (X11): until then a frame may be counted for it.
+// Elsewhere the platform knows at once all it will ever tell, which may be
+// no frame at all: a Wayland compositor draws its decorations outside the
+// window and places the window itself, so no frame is guessed there.
+bool frameToldLater();
+// True where the platform tells nothing, now or later, of a frame around
+// the window though it has one (Wayland, the compositor's decorations).
+// Makes the native window if there is none yet, as above.
+bool frameNeverTold(QWidget* window);
+
 } // namespace plat
