@@ -1,5 +1,6 @@
-// Background colours: the colour commands, the question after them, and the
-// colours stored for the next start.
+// Background colours: the colour commands, the question after them, the
+// colours stored for the next start, and text that reads on every
+// background the program sets.
 #include "mainwindow/color1.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/module3.h"
