@@ -1,5 +1,6 @@
-// Background colours: the colour commands, the question after them, and the
-// colours stored for the next start.
+// Background colours: the colour commands, the question after them, the
+// colours stored for the next start, and text that reads on every
+// background the program sets.
 #include "mainwindow/color1.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/module3.h"
@@ -9,8 +10,16 @@
 #include "platform/registry.h"
 #include "testsupport.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +66,61 @@ QList<int> screen(int form, int dirs, int file1, int files)
 {
     return {form, dirs, dirs, dirs, dirs, dirs, file1, files, files, files, files};
 }
+
+// Fusion with the dark palette a dark desktop gives Qt programs.
+QPalette darkPalette()
+{
+    QPalette p;
+    const QColor window(53, 53, 53), base(42, 42, 42), text(Qt::white);
+    p.setColor(QPalette::Window, window);
+    p.setColor(QPalette::WindowText, text);
+    p.setColor(QPalette::Base, base);
+    p.setColor(QPalette::AlternateBase, window);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::Button, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    p.setColor(QPalette::HighlightedText, text);
+    p.setColor(QPalette::Disabled, QPalette::Text, QColor(127, 127, 127));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(127, 127, 127));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(127, 127, 127));
+    return p;
+}
+
+// How well the text in a part of a control stands out, from its pixels:
+// the contrast between the part's background (its most common colour) and
+// the pixel that differs from it most. A text the colour of its background
+// leaves no pixel that differs: 1.
+double inkContrast(QWidget* w, const QRect& part)
+{
+    const QImage image = w->grab(part).toImage();
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    if (counts.isEmpty()) return 0;
+    QRgb background = counts.constBegin().key();
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        if (it.value() > counts.value(background)) background = it.key();
+    double best = 1;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+        best = std::max(best, plat::contrastRatio(QColor(background), QColor(it.key())));
+    return best;
+}
+
+// A row of a list past the icons at its left, where a long name runs.
+double rowContrast(QListView* list, const QString& name)
+{
+    const QModelIndexList found = list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                                       name, 1, Qt::MatchContains);
+    if (found.isEmpty()) return 0;
+    const QRect row = list->visualRect(found.first());
+    const int pastIcon = 24;
+    return inkContrast(list->viewport(),
+                       QRect(row.left() + pastIcon, row.top(), row.width(), row.height())
+                           .intersected(list->viewport()->rect()));
+}
+
 constexpr int B = plat::vbBlue, W = plat::vbWhite, SYS = plat::vbWindowBackground;
 constexpr int RED = 255, GREEN = 65280, GREY = 8421504;
 
@@ -212,6 +276,116 @@ class TstColors : public QObject {
         QCOMPARE(boxes.boxes[0].style, int(plat::vbExclamation));
         QCOMPARE(screenColors(f), screen(B, RED, SYS, W));
         QCOMPARE(storedValues(), (QStringList{"", "8421504", ""}));
+    }
+
+    // Text whose colour is left to the desktop on a background the program
+    // sets: the desktop's colour where it reads there, else black or white.
+    void readableText_data()
+    {
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<QColor>("desktopText");
+        QTest::addColumn<QColor>("chosen");
+        QTest::addColumn<double>("contrast"); // that the chosen text reaches
+        const QColor black(Qt::black), white(Qt::white);
+        QTest::newRow("light scheme on white: the desktop's") << white << black << black << 21.0;
+        QTest::newRow("dark scheme on white: black") << white << white << black << 21.0;
+        QTest::newRow("light scheme on black: white") << black << black << white << 21.0;
+        QTest::newRow("dark scheme on black: the desktop's")
+            << black << QColor(220, 220, 220) << QColor(220, 220, 220) << 15.31;
+        QTest::newRow("light scheme on blue: white") << QColor(0, 0, 255) << black << white << 8.59;
+        QTest::newRow("dark scheme's own base keeps its text")
+            << QColor(42, 42, 42) << white << white << 14.35;
+        QTest::newRow("grey text on white, just short: black")
+            << white << QColor(120, 120, 120) << black << 21.0;
+        QTest::newRow("grey text on white, just enough: the desktop's")
+            << white << QColor(117, 117, 117) << QColor(117, 117, 117) << 4.61;
+        QTest::newRow("mid grey, white text: black")
+            << QColor(128, 128, 128) << white << black << 5.32;
+        QTest::newRow("yellow, white text: black")
+            << QColor(255, 255, 0) << white << black << 19.56;
+        QTest::newRow("selected row: highlight with too faint a text")
+            << QColor(48, 140, 198) << white << black << 5.69;
+        QTest::newRow("selected row: dark highlight keeps white")
+            << QColor(0, 0, 128) << white << white << 16.0;
+    }
+    void readableText()
+    {
+        QFETCH(QColor, background);
+        QFETCH(QColor, desktopText);
+        QFETCH(QColor, chosen);
+        QFETCH(double, contrast);
+        const QColor got = plat::readableText(background, desktopText);
+        QCOMPARE(got, chosen);
+        const double reached = plat::contrastRatio(background, got);
+        QVERIFY2(qAbs(reached - contrast) < 0.01, qPrintable(QString::number(reached)));
+        QVERIFY(reached >= plat::kReadableContrast);
+    }
+
+    // Every list and field of the main window shows its names readably,
+    // measured from the pixels: under a dark scheme, where the desktop's
+    // text is light and several lists are white by design, and with a
+    // black files background, chosen now or stored from an earlier run.
+    void listsReadOnTheirBackgrounds_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<QString>("files"); // "", "chosen" or "stored": black
+        QTest::newRow("dark scheme") << true << "";
+        QTest::newRow("black files background chosen") << false << "chosen";
+        QTest::newRow("black files background after a restart") << false << "stored";
+        QTest::newRow("dark scheme, black files background after a restart") << true << "stored";
+    }
+    void listsReadOnTheirBackgrounds()
+    {
+        QFETCH(bool, dark);
+        QFETCH(QString, files);
+        plat::Registry::useFile(m_stores.filePath(QStringLiteral("r%1.sqlite3").arg(++m_storeNo)));
+        if (files == "stored")
+            QVERIFY(Module3::WriteRegValue(Module3::HKEY_CURRENT_USER, RegModule::kColorKey,
+                                           RegModule::kFileBoxColor, "0"));
+        const QPalette before = QApplication::palette();
+        const QString styleBefore = QApplication::style()->name();
+        if (dark) {
+            QApplication::setStyle(QStyleFactory::create("Fusion"));
+            QApplication::setPalette(darkPalette());
+        }
+        const auto restore = qScopeGuard([&] {
+            unloadAll();
+            QApplication::setPalette(before);
+            QApplication::setStyle(QStyleFactory::create(styleBefore));
+        });
+        const QString name = "WWWWWWWWWWWWWWWWWWWW";
+        m_drives->write("C:\\Lists\\" + name + ".txt");
+        m_drives->mkdir("C:\\Lists\\" + name);
+        Form1& f = start();
+        testsupport::ScriptedDialogs dialogs;
+        if (files == "chosen") {
+            dialogs.colors = {0};
+            f.mnu_Files->trigger();
+            Color1::get().Command1->click();
+        }
+        f.resize(f.size()); // laid out as shown
+        for (int n = 1; n <= 5; ++n)
+            testsupport::showFolder(n, "C:\\Lists");
+        QCoreApplication::processEvents();
+
+        QStringList faults;
+        const auto check = [&](const QString& what, double contrast) {
+            if (contrast < plat::kReadableContrast)
+                faults << QStringLiteral("%1: %2").arg(what).arg(contrast, 0, 'f', 2);
+        };
+        for (int n = 1; n <= 5; ++n) {
+            DriveView& p = f.Pane(n);
+            check(QStringLiteral("files %1").arg(n), rowContrast(p.file, name + ".txt"));
+            check(QStringLiteral("folders %1").arg(n), rowContrast(p.dir, name));
+            check(QStringLiteral("drive %1").arg(n),
+                  inkContrast(p.drive, p.drive->rect().adjusted(3, 3, -p.drive->width() / 3, -3)));
+            check(QStringLiteral("pattern %1").arg(n),
+                  inkContrast(p.pattern, p.pattern->rect().adjusted(3, 3, -3, -3)));
+            // A selected row: the highlight and the text on it.
+            QVERIFY(testsupport::selectFiles(n, {name + ".txt"}));
+            check(QStringLiteral("selected file %1").arg(n), rowContrast(p.file, name + ".txt"));
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(", ")));
     }
 
     // The drive lists, pattern fields and buttons never change colour.

@@ -544,6 +544,42 @@ class TestWindows : public QObject {
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
 
+    // The small request dialogs keep the font their design gives them
+    // whatever font the desktop gives the program: no field grows over a
+    // label, no caption is cut, and the dialog fits the screen.
+    void smallDialogsWholeAtALargerFont_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<double>("points");
+        for (const char* window : {"FoldMaker", "Namer2", "Form2"})
+            for (double points : {12.0, 14.0})
+                QTest::addRow("%s, %g pt", window, points) << QString::fromLatin1(window) << points;
+    }
+    void smallDialogsWholeAtALargerFont()
+    {
+        QFETCH(QString, window);
+        QFETCH(double, points);
+        ctl::useProgramLook(); // before the desktop's font is set, as at start-up
+        const QFont before = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+        QFont larger = before;
+        larger.setPointSizeF(points);
+        QApplication::setFont(larger);
+        int index = -1;
+        for (int i = 0; i < everyWindow().size(); ++i)
+            if (window == everyWindow().at(i).name) index = i;
+        const ShownWindow shown(index);
+        ctl::VbForm* dialog = shown.window.get();
+        QStringList faults = captionsThatDoNotFit(dialog);
+        for (auto* label : dialog->findChildren<QLabel*>())
+            if (label->isVisible() && !label->rect().contains(QRect(QPoint(), label->sizeHint())))
+                faults << describe(label) + " needs" +
+                              rectText(QRect(QPoint(), label->sizeHint())) + " has" +
+                              rectText(label->geometry());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        QVERIFY(dialog->screen()->availableGeometry().contains(dialog->frameGeometry()));
+    }
+
     // Every window wears the frame its design gives it; one with a title
     // bar off the task bar, and a fixed one without a control box (the
     // search window), has no minimise or maximise under any window manager.
@@ -828,6 +864,48 @@ class TestWindows : public QObject {
                                 .arg(geometry.center().y())
                                 .arg(centre.x())
                                 .arg(centre.y())));
+    }
+
+    // A box leaves the controls of the window it opened over as they were:
+    // none becomes a native window of its own. Native controls are separate
+    // surfaces on Wayland, whose repaints the compositor was shown at the
+    // wrong place, so typing after a box did not show until a click.
+    void boxesLeaveTheirWindowsControlsPlain_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("main window, message box") << "Form1"
+                                                  << "msgbox";
+        QTest::newRow("main window, input box") << "Form1"
+                                                << "inputbox";
+        QTest::newRow("Create Folder, message box") << "FoldMaker"
+                                                    << "msgbox";
+    }
+    void boxesLeaveTheirWindowsControlsPlain()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, kind);
+        Form1& main = Form1::get();
+        main.Show();
+        ctl::VbForm* over = &main;
+        if (window == "FoldMaker") over = &FoldMaker::get();
+        over->Show();
+        QTRY_COMPARE(QApplication::activeWindow(), over);
+
+        testsupport::AnsweredRealBoxes boxes;
+        if (kind == "msgbox")
+            plat::MsgBox("Please select a file to delete first");
+        else
+            plat::InputBox("Name?");
+        QVERIFY(boxes.over == QList<QPointer<QWidget>>{over});
+        for (ctl::VbForm* w : {static_cast<ctl::VbForm*>(&main), over}) {
+            QStringList native;
+            for (QWidget* control : w->findChildren<QWidget*>())
+                if (!control->isWindow() && control->testAttribute(Qt::WA_NativeWindow))
+                    native << describe(control) + " (" + control->metaObject()->className() + ")";
+            QVERIFY2(native.isEmpty(), qPrintable(native.join(", ")));
+        }
+        if (over != &main) over->Unload();
     }
 
     // After a dialog's message box is answered, the keyboard is back in the

@@ -21,6 +21,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 namespace ctl {
@@ -223,15 +224,93 @@ void paintFocusWithoutCurrent(QAbstractItemView* view)
     view->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, view);
 }
 
+namespace {
+
+// The background roles of a control and the text drawn on each.
+constexpr std::pair<QPalette::ColorRole, QPalette::ColorRole> kControlRoles[] = {
+    {QPalette::Base, QPalette::Text},
+    {QPalette::Window, QPalette::WindowText},
+    {QPalette::Button, QPalette::ButtonText},
+};
+constexpr std::pair<QPalette::ColorRole, QPalette::ColorRole> kSurfaceRoles[] = {
+    {QPalette::Window, QPalette::WindowText},
+};
+
+// Colours a widget from what the program set on it: its background, and its
+// text colour where one is set. Text left to the desktop takes the desktop's
+// colour where that reads on the background, else black or white; so does
+// the text of a selected row on the desktop's highlight. The disabled look
+// stays the desktop's. Run again when the desktop's colours change, since
+// both the system colours and the desktop's text colours may have.
+void applyColours(QWidget* w)
+{
+    const QVariant back = w->property("vbBackColor");
+    const QVariant surface = w->property("vbSurfaceColor");
+    const QVariant fore = w->property("vbForeColor");
+    const QPalette desktop = QApplication::palette(w);
+    QPalette pal = w->palette();
+    using RolePair = std::pair<QPalette::ColorRole, QPalette::ColorRole>;
+    const std::span<const RolePair> roles =
+        back.isValid() ? std::span<const RolePair>(kControlRoles) : kSurfaceRoles;
+    const QVariant background = back.isValid() ? back : surface;
+    if (background.isValid())
+        for (const auto& [backRole, textRole] : roles)
+            pal.setColor(backRole, plat::toQColor(background.toInt()));
+    if (fore.isValid()) {
+        const QColor c = plat::toQColor(fore.toInt());
+        pal.setColor(QPalette::WindowText, c);
+        pal.setColor(QPalette::Text, c);
+        pal.setColor(QPalette::ButtonText, c);
+    }
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        if (background.isValid() && !fore.isValid())
+            for (const auto& [backRole, textRole] : roles)
+                pal.setColor(
+                    group, textRole,
+                    plat::readableText(pal.color(group, backRole), desktop.color(group, textRole)));
+        if (back.isValid())
+            pal.setColor(group, QPalette::HighlightedText,
+                         plat::readableText(desktop.color(group, QPalette::Highlight),
+                                            desktop.color(group, QPalette::HighlightedText)));
+    }
+    w->setPalette(pal);
+}
+
+// Recolours a coloured widget when the desktop's colours change.
+class DesktopColourWatch : public QObject {
+  public:
+    explicit DesktopColourWatch(QWidget* w) : QObject(w) { w->installEventFilter(this); }
+    static void ensure(QWidget* w)
+    {
+        if (!w->findChild<DesktopColourWatch*>(QString(), Qt::FindDirectChildrenOnly))
+            new DesktopColourWatch(w);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::ApplicationPaletteChange) {
+            auto* w = static_cast<QWidget*>(watched);
+            // After the widget has taken the new desktop colours itself.
+            QMetaObject::invokeMethod(
+                this, [w] { applyColours(w); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+void colour(QWidget* w)
+{
+    applyColours(w);
+    DesktopColourWatch::ensure(w);
+}
+
+} // namespace
+
 void setBackColor(QWidget* w, int vbColor)
 {
     w->setProperty("vbBackColor", vbColor);
-    QPalette pal = w->palette();
-    const QColor c = plat::toQColor(vbColor);
-    pal.setColor(QPalette::Base, c);
-    pal.setColor(QPalette::Window, c);
-    pal.setColor(QPalette::Button, c);
-    w->setPalette(pal);
+    colour(w);
     w->setAutoFillBackground(true);
 }
 
@@ -243,12 +322,15 @@ int backColor(const QWidget* w)
 
 void setForeColor(QWidget* w, int vbColor)
 {
-    QPalette pal = w->palette();
-    const QColor c = plat::toQColor(vbColor);
-    pal.setColor(QPalette::WindowText, c);
-    pal.setColor(QPalette::Text, c);
-    pal.setColor(QPalette::ButtonText, c);
-    w->setPalette(pal);
+    w->setProperty("vbForeColor", vbColor);
+    colour(w);
+}
+
+void setSurfaceColor(QWidget* surface, int vbColor)
+{
+    surface->setProperty("vbSurfaceColor", vbColor);
+    colour(surface);
+    surface->setAutoFillBackground(true);
 }
 
 TextBox::TextBox(QWidget* parent, const char* name) : QLineEdit(parent)

@@ -47,9 +47,18 @@ void useProgramLook();
 // Every list control calls it after painting.
 void paintFocusWithoutCurrent(QAbstractItemView* view);
 
+// A control's colours as the program sets them. Text whose colour is not
+// set reads on the background all the same: the desktop's text colour where
+// it stands out there, else black or white (plat::readableText); the text
+// of a selected row likewise on the desktop's highlight. The choice follows
+// the desktop's colours as they change.
 void setBackColor(QWidget* w, int vbColor);
 int backColor(const QWidget* w);
 void setForeColor(QWidget* w, int vbColor);
+// A container's own background (a window's client area), which the controls
+// on it do not take; text drawn on its surface (a label without colours of
+// its own, a check box's caption) reads on it by the same rule.
+void setSurfaceColor(QWidget* surface, int vbColor);
 
 // A mouse event's button (1 left, 2 right, 4 middle) and shift state (1 Shift,
 // 2 Ctrl, 4 Alt) as MouseUp reports them.

@@ -117,6 +117,10 @@ VbForm::VbForm(QWidget* parent) : QMainWindow(parent), m_client(new QWidget(this
     setCentralWidget(m_client);
     installShortcutFilter();
     useProgramLook();
+    // The window's own font, which its controls take unless they have their
+    // own: its design places captions and fields for it, so a larger font on
+    // the desktop must not grow a field over the label beside it.
+    setFont(vbFont(QStringLiteral("MS Sans Serif"), 8.25));
 }
 
 VbForm::~VbForm() = default;
@@ -193,7 +197,9 @@ bool VbForm::fitOnScreen(QSize wanted)
     if (!screen) return true;
     const QRect area = screen->availableGeometry();
     QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const bool frameKnown = !frame.isNull() || (windowFlags() & Qt::FramelessWindowHint);
+    // A frame is counted only where the window manager tells it later.
+    const bool frameKnown =
+        !frame.isNull() || (windowFlags() & Qt::FramelessWindowHint) || !plat::frameToldLater();
     if (!frameKnown) {
         // Not framed yet: room for a title bar and a thin border, so that a
         // window manager is never asked for a window the size of the whole
@@ -309,10 +315,7 @@ void VbForm::setCaption(const QString& caption, const QString& shown)
 void VbForm::setBackColor(int vbColor)
 {
     m_backColor = vbColor;
-    QPalette pal = m_client->palette();
-    pal.setColor(QPalette::Window, plat::toQColor(vbColor));
-    m_client->setPalette(pal);
-    m_client->setAutoFillBackground(true);
+    setSurfaceColor(m_client, vbColor);
 }
 
 void VbForm::setClientSizeTwips(double width, double height)

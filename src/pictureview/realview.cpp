@@ -11,6 +11,7 @@
 #include "platform/msgbox.h"
 #include "platform/picture.h"
 #include "platform/printer.h"
+#include "platform/windowframe.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -66,9 +67,16 @@ RealView::RealView()
     setCaption(QString());
     // Always opens maximised.
     setBorderStyle(ctl::BorderStyle::FixedSingle, ctl::CloseButton);
-    // Screen-sized also where no window manager maximises it.
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        setGeometry(screen->availableGeometry());
+    // Screen-sized also where no window manager maximises it, where the
+    // frame it gets is told (the fit to the screen then leaves room for it).
+    // Where it is not (Wayland), a compositor that maximises the window sizes
+    // it with its decorations, and one that does not keeps it at the size of
+    // its picture box and buttons (set below, once the menu bar is there),
+    // whole on the screen.
+    const bool frameNeverTold = plat::frameNeverTold(this);
+    if (!frameNeverTold)
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
     setBackColor(plat::vbWhite);
 
@@ -132,6 +140,7 @@ RealView::RealView()
     ctl::onSignal(Command3, &ctl::CommandButton::Click, this, &RealView::Command3_Click);
     ctl::onSignal(Command4, &ctl::CommandButton::Click, this, &RealView::Command4_Click);
     ctl::onSignal(VScroll1, &QScrollBar::valueChanged, this, &RealView::VScroll1_Change);
+    if (frameNeverTold) setClientSizeTwips(15000, 8210); // down to the scroll bar's end
 }
 
 void RealView::resizeEvent(QResizeEvent* event)

@@ -20,4 +20,14 @@ constexpr int vb3DHighlight = static_cast<int>(0x80000014u);
 QColor toQColor(int vbColor);
 int fromQColor(const QColor& c);
 
+// Text that must be read on a background whose colour the program sets (a
+// window's design or the user's colour choice), while the text's own colour
+// is left to the desktop. The contrast is the WCAG ratio, from 1 (the same
+// luminance) to 21 (black on white); 4.5 is what small text needs to read.
+double contrastRatio(const QColor& a, const QColor& b);
+constexpr double kReadableContrast = 4.5;
+// The desktop's text colour where it reads on the background, else black or
+// white, whichever stands out more on it.
+QColor readableText(const QColor& background, const QColor& desktopText);
+
 } // namespace plat

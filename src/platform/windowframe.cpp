@@ -1,5 +1,6 @@
 #include "platform/windowframe.h"
 
+#include <QGuiApplication>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -14,11 +15,25 @@ namespace {
 constexpr const char* kWindowKinds = "_q_xcb_wm_window_type";
 constexpr int kToolbar = 0x8;
 
+// QWidget::create() is for the widget's own class; this names it from here.
+struct WindowMaker : QWidget {
+    static void make(QWidget* window)
+    {
+        void (QWidget::*create)(WId, bool, bool) = &WindowMaker::create;
+        (window->*create)(0, true, true);
+    }
+};
+
 } // namespace
 
 void keepOffMinimizeAndMaximize(QWidget* window)
 {
-    window->winId();
+    // create(), not winId(): winId() marks the window native, and Qt then
+    // makes the children of its owner native windows too. On Wayland those
+    // become subsurfaces, and repaints inside them are reported to the
+    // compositor at the wrong place: a field the user types into stays
+    // unchanged on screen until something repaints the whole window.
+    WindowMaker::make(window);
     QWindow* native = window->windowHandle();
     if (!native || minimizeAndMaximizeKeptOff(window)) return;
     native->setProperty(kWindowKinds, kToolbar);
@@ -27,6 +42,19 @@ void keepOffMinimizeAndMaximize(QWidget* window)
     const Qt::WindowFlags flags = native->flags();
     native->setFlags(flags ^ Qt::WindowContextHelpButtonHint);
     native->setFlags(flags);
+}
+
+bool frameToldLater()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+bool frameNeverTold(QWidget* window)
+{
+    if (frameToldLater() || (window->windowFlags() & Qt::FramelessWindowHint)) return false;
+    WindowMaker::make(window);
+    const QWindow* native = window->windowHandle();
+    return native && native->frameMargins().isNull();
 }
 
 bool minimizeAndMaximizeKeptOff(const QWidget* window)
