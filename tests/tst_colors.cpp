@@ -286,27 +286,33 @@ class TstColors : public QObject {
         QTest::addColumn<QColor>("desktopText");
         QTest::addColumn<QColor>("chosen");
         QTest::addColumn<double>("contrast"); // that the chosen text reaches
+        QTest::addColumn<double>("least");    // what the desktop's text must reach
+        const double text = plat::kReadableContrast, selection = plat::kReadableSelection;
         const QColor black(Qt::black), white(Qt::white);
-        QTest::newRow("light scheme on white: the desktop's") << white << black << black << 21.0;
-        QTest::newRow("dark scheme on white: black") << white << white << black << 21.0;
-        QTest::newRow("light scheme on black: white") << black << black << white << 21.0;
+        QTest::newRow("light scheme on white: the desktop's")
+            << white << black << black << 21.0 << text;
+        QTest::newRow("dark scheme on white: black") << white << white << black << 21.0 << text;
+        QTest::newRow("light scheme on black: white") << black << black << white << 21.0 << text;
         QTest::newRow("dark scheme on black: the desktop's")
-            << black << QColor(220, 220, 220) << QColor(220, 220, 220) << 15.31;
-        QTest::newRow("light scheme on blue: white") << QColor(0, 0, 255) << black << white << 8.59;
+            << black << QColor(220, 220, 220) << QColor(220, 220, 220) << 15.31 << text;
+        QTest::newRow("light scheme on blue: white")
+            << QColor(0, 0, 255) << black << white << 8.59 << text;
         QTest::newRow("dark scheme's own base keeps its text")
-            << QColor(42, 42, 42) << white << white << 14.35;
+            << QColor(42, 42, 42) << white << white << 14.35 << text;
         QTest::newRow("grey text on white, just short: black")
-            << white << QColor(120, 120, 120) << black << 21.0;
+            << white << QColor(120, 120, 120) << black << 21.0 << text;
         QTest::newRow("grey text on white, just enough: the desktop's")
-            << white << QColor(117, 117, 117) << QColor(117, 117, 117) << 4.61;
+            << white << QColor(117, 117, 117) << QColor(117, 117, 117) << 4.61 << text;
         QTest::newRow("mid grey, white text: black")
-            << QColor(128, 128, 128) << white << black << 5.32;
+            << QColor(128, 128, 128) << white << black << 5.32 << text;
         QTest::newRow("yellow, white text: black")
-            << QColor(255, 255, 0) << white << black << 19.56;
+            << QColor(255, 255, 0) << white << black << 19.56 << text;
+        QTest::newRow("selected row: the desktop's pair that large text reads")
+            << QColor(48, 140, 198) << white << white << 3.69 << selection;
         QTest::newRow("selected row: highlight with too faint a text")
-            << QColor(48, 140, 198) << white << black << 5.69;
+            << QColor(120, 190, 240) << white << black << 10.42 << selection;
         QTest::newRow("selected row: dark highlight keeps white")
-            << QColor(0, 0, 128) << white << white << 16.0;
+            << QColor(0, 0, 128) << white << white << 16.0 << selection;
     }
     void readableText()
     {
@@ -314,11 +320,12 @@ class TstColors : public QObject {
         QFETCH(QColor, desktopText);
         QFETCH(QColor, chosen);
         QFETCH(double, contrast);
-        const QColor got = plat::readableText(background, desktopText);
+        QFETCH(double, least);
+        const QColor got = plat::readableText(background, desktopText, least);
         QCOMPARE(got, chosen);
         const double reached = plat::contrastRatio(background, got);
         QVERIFY2(qAbs(reached - contrast) < 0.01, qPrintable(QString::number(reached)));
-        QVERIFY(reached >= plat::kReadableContrast);
+        QVERIFY(reached >= least);
     }
 
     // Every list and field of the main window shows its names readably,
@@ -369,8 +376,9 @@ class TstColors : public QObject {
         QCoreApplication::processEvents();
 
         QStringList faults;
-        const auto check = [&](const QString& what, double contrast) {
-            if (contrast < plat::kReadableContrast)
+        const auto check = [&](const QString& what, double contrast,
+                               double least = plat::kReadableContrast) {
+            if (contrast < least)
                 faults << QStringLiteral("%1: %2").arg(what).arg(contrast, 0, 'f', 2);
         };
         for (int n = 1; n <= 5; ++n) {
@@ -383,7 +391,8 @@ class TstColors : public QObject {
                   inkContrast(p.pattern, p.pattern->rect().adjusted(3, 3, -3, -3)));
             // A selected row: the highlight and the text on it.
             QVERIFY(testsupport::selectFiles(n, {name + ".txt"}));
-            check(QStringLiteral("selected file %1").arg(n), rowContrast(p.file, name + ".txt"));
+            check(QStringLiteral("selected file %1").arg(n), rowContrast(p.file, name + ".txt"),
+                  plat::kReadableSelection);
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(", ")));
     }

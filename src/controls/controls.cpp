@@ -271,7 +271,8 @@ void applyColours(QWidget* w)
         if (back.isValid())
             pal.setColor(group, QPalette::HighlightedText,
                          plat::readableText(desktop.color(group, QPalette::Highlight),
-                                            desktop.color(group, QPalette::HighlightedText)));
+                                            desktop.color(group, QPalette::HighlightedText),
+                                            plat::kReadableSelection));
     }
     w->setPalette(pal);
 }

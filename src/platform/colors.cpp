@@ -96,9 +96,9 @@ double contrastRatio(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor readableText(const QColor& background, const QColor& desktopText)
+QColor readableText(const QColor& background, const QColor& desktopText, double least)
 {
-    if (desktopText.isValid() && contrastRatio(background, desktopText) >= kReadableContrast)
+    if (desktopText.isValid() && contrastRatio(background, desktopText) >= least)
         return desktopText;
     const QColor black(Qt::black), white(Qt::white);
     return contrastRatio(background, black) >= contrastRatio(background, white) ? black : white;

@@ -26,8 +26,13 @@ int fromQColor(const QColor& c);
 // luminance) to 21 (black on white); 4.5 is what small text needs to read.
 double contrastRatio(const QColor& a, const QColor& b);
 constexpr double kReadableContrast = 4.5;
-// The desktop's text colour where it reads on the background, else black or
-// white, whichever stands out more on it.
-QColor readableText(const QColor& background, const QColor& desktopText);
+// A selected row's colours are the desktop's own pair, chosen to go
+// together (many desktops' highlights reach only about 3 with white): it is
+// changed only where it would not even reach what large text needs.
+constexpr double kReadableSelection = 3.0;
+// The desktop's text colour where it reaches `least` on the background,
+// else black or white, whichever stands out more on it.
+QColor readableText(const QColor& background, const QColor& desktopText,
+                    double least = kReadableContrast);
 
 } // namespace plat
