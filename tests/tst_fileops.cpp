@@ -389,19 +389,23 @@ class ExfatStick {
 // `limit` bytes is refused only when it is closed, as a network or
 // user-space drive with a full store refuses it; its names have inode
 // numbers of their own (a link's new name is another number), and it has
-// no RENAME_NOREPLACE and no unnamed files. Unmounted at the end. Needs
-// the superuser and FUSE; why() says what was missing.
+// no RENAME_NOREPLACE and no unnamed files. With numbersFromNames a name's
+// number comes from the name: any file there has it. Unmounted at the end.
+// Needs the superuser and FUSE; why() says what was missing.
 class LateDrive {
   public:
-    LateDrive(const QString& backing, const QString& point, qint64 limit) : m_point(point)
+    LateDrive(const QString& backing, const QString& point, qint64 limit,
+              bool numbersFromNames = false)
+        : m_point(point)
     {
 #ifdef QUORBIX_LATEFS
+        QStringList args{backing, QString::number(limit), point};
+        if (numbersFromNames) args.prepend("--numbers-from-names");
         if (::geteuid() != 0) {
             m_why = "a drive is mounted only as the superuser";
         } else if (::access("/dev/fuse", R_OK | W_OK) != 0) {
             m_why = "no FUSE here";
-        } else if (runTool(QStringLiteral(QUORBIX_LATEFS),
-                           {backing, QString::number(limit), point}) != 0) {
+        } else if (runTool(QStringLiteral(QUORBIX_LATEFS), args) != 0) {
             m_why = "the FUSE drive could not be mounted";
         } else {
             m_mounted = true; // it returns once mounted
@@ -409,6 +413,7 @@ class LateDrive {
 #else
         Q_UNUSED(backing);
         Q_UNUSED(limit);
+        Q_UNUSED(numbersFromNames);
         m_why = "built without fuse3";
 #endif
     }
