@@ -1395,6 +1395,11 @@ class TstFileOps : public QObject {
         QTest::newRow("folder swapped for a link to A's folder, save through a temporary")
             << "save" << false << "folder to link"
             << "partial";
+        // B watches the source being opened: a copy by path has its folder
+        // by then.
+        QTest::newRow("folder swapped for a link to A's folder when the source is opened")
+            << "copy" << false << "folder to link"
+            << "opened";
         QTest::newRow("a link to another file of A's planted at the keep name")
             << "save" << true << "planted keep name"
             << "";
