@@ -816,12 +816,58 @@ class TstFileOps : public QObject {
         QTest::newRow("hard links, shorter text") << "links" << QByteArray("short");
         QTest::newRow("folder takes no temporary file") << "folder" << QByteArray(5000, 'F');
         QTest::newRow("folder takes no temporary file, shorter") << "folder" << QByteArray("s");
+        // FUSE drives without numbers of their own: a link's new name (the
+        // kept copy's) has another number than the file it was made from,
+        // or a name has its own number whatever file holds it.
+        QTest::newRow("hard links on a drive that numbers each name anew, three saves")
+            << "drive" << QByteArray(5000, 'L');
+        QTest::newRow("hard links on a drive whose numbers come from the names, three saves")
+            << "drive, numbers from names" << QByteArray("short");
+        QTest::newRow("hard links on a drive whose numbers come from the names, full at close")
+            << "drive, numbers from names, full" << QByteArray(9000, 'F');
     }
 
     void saveInPlace()
     {
         QFETCH(QString, kind);
         QFETCH(QByteArray, text);
+        if (kind.startsWith("drive")) {
+            // The kept copy goes once each save is done, and so does the
+            // one a failed save put the old content back from: no copy of
+            // the old content and no record are left.
+            if (::geteuid() != 0) QSKIP("a drive is mounted only as the superuser");
+            const QString store = d("store"), point = d("drive");
+            QVERIFY(QDir().mkpath(store) && QDir().mkpath(point));
+            const QByteArray old(300, 'o');
+            put(store + "/note.txt", old);
+            QCOMPARE(::link(enc(store + "/note.txt"), enc(store + "/other name.txt")), 0);
+            LateDrive late(store, point, 8192, kind.contains("from names"));
+            if (!late.mounted()) QSKIP(qPrintable(late.why()));
+            const QString records =
+                QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + "/Quorbix/unfinished";
+            const bool full = kind.endsWith("full");
+            for (int round = 1; round <= 3; ++round) {
+                const QByteArray now = text + QByteArray::number(round);
+                const QByteArray got = withNotices([&] {
+                    return failureOf([&] { fs::writeFileAtomic("D:\\drive\\note.txt", now); });
+                });
+                QCOMPARE(got, full ? QByteArray("61|") : QByteArray("0"));
+                const QByteArray expected = full ? old : now;
+                QCOMPARE(get(point + "/note.txt"), expected);
+                QCOMPARE(get(point + "/other name.txt"), expected);
+                QCOMPARE(get(store + "/other name.txt"), expected);
+                // A name taken away from a file still open is the drive's
+                // own hidden name until the file is closed.
+                QStringList there = QDir(store).entryList(QDir::AllEntries | QDir::Hidden |
+                                                          QDir::System | QDir::NoDotAndDotDot);
+                there.removeIf([](const QString& n) { return n.startsWith(".fuse_hidden"); });
+                QCOMPARE(there, (QStringList{"note.txt", "other name.txt"}));
+                QCOMPARE(QDir(records).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                 QDir::NoDotAndDotDot),
+                         QStringList());
+            }
+            return;
+        }
 
         QDir().mkpath(d("locked"));
         put(d("locked/note.txt"), QByteArray(300, 'o'));

@@ -157,12 +157,12 @@ struct KeptCopy {
                 try {
                     record.commit(t);
                 } catch (const FileError&) {
-                    drop();
+                    drop(t);
                     throw;
                 }
                 return;
             }
-            if (copy.valid()) drop();
+            if (copy.valid()) drop(t);
             if (!firstError) firstError = e;
         }
         record.remove();
@@ -208,11 +208,28 @@ struct KeptCopy {
         return e;
     }
 
-    // The copy goes again, before anything was written.
-    void drop()
+    // Takes the copy's name away while it still holds the copy: judged by
+    // the descriptor the copy was written through, never by its number
+    // before it had its name. A drive that numbers names rather than files
+    // gives the name another number than the copy had, or the number any
+    // file there would have. What holds the name and cannot be told apart
+    // from the copy stays, and the user is told where it is.
+    void removeName(const Target& t)
     {
-        if (!name.isEmpty()) unlinkIfSame(dir, name, st);
+        if (name.isEmpty()) return;
+        if (removeOwn(dir, name, copy.get()) == AtName::Unsure)
+            notice(QStringLiteral("The copy of the content %1 had before the save was kept in "
+                                  "%2. It was left there, since what is at that name could not "
+                                  "be told for certain to be that copy; remove it yourself once "
+                                  "you have looked at it.")
+                       .arg(shownHost(enc(t.host)), shownHost(path)));
         name.clear();
+    }
+
+    // The copy goes again, before anything was written.
+    void drop(const Target& t)
+    {
+        removeName(t);
         copy.reset();
     }
 
@@ -221,10 +238,9 @@ struct KeptCopy {
     // that no later start tells a finished save as unfinished. The blocks
     // of a large copy are freed when its descriptor closes, which takes
     // about as long as writing them did: that close is left to a helper.
-    void release()
+    void release(const Target& t)
     {
-        if (!name.isEmpty()) unlinkIfSame(dir, name, st);
-        name.clear();
+        removeName(t);
         record.remove();
         if (!copy.valid()) return;
         if (st.st_size >= kLargeKept) {
@@ -365,7 +381,7 @@ void writeInPlace(const Target& t, qint64 newSize, const std::function<off_t(int
         if (back == 0) room.giveBack(); // a file left half-written is left as it is
         if (back == 0 && ::fsync(fd) != 0) back = errno;
         if (back == 0) {
-            kept.release();
+            kept.release(t);
             throw;
         }
         const QString told = keptMessage(enc(t.host), kept.path);
@@ -378,7 +394,7 @@ void writeInPlace(const Target& t, qint64 newSize, const std::function<off_t(int
         }
     }
     step("complete");
-    kept.release();
+    kept.release(t);
     step("done");
 }
 
