@@ -1748,31 +1748,52 @@ class TstFileOps : public QObject {
         QTest::addColumn<int>("errnum");
         QTest::addColumn<bool>("elsewhere"); // the drive judged one that tells errors late
         QTest::addColumn<int>("number");
+        // Who puts a file of the same size at the new file's name once it
+        // has it, on a FUSE drive whose numbers come from the names (any
+        // file there has the name's number): "" nobody, on the test's own
+        // drive; "nobody" nobody, on that FUSE drive; "colleague" another
+        // user; "own" the user, with other content.
+        QTest::addColumn<QString>("taker");
         for (bool unnamed : {true, false}) {
             const char* t = unnamed ? "unnamed" : "named";
             QTest::addRow("new file, %s temporary, full at sync", t)
-                << "new" << unnamed << "sync" << ENOSPC << true << 61;
+                << "new" << unnamed << "sync" << ENOSPC << true << 61 << "";
             QTest::addRow("new file, %s temporary, over quota at close", t)
-                << "new" << unnamed << "close" << EDQUOT << true << 61;
+                << "new" << unnamed << "close" << EDQUOT << true << 61 << "";
             QTest::addRow("new file, %s temporary, device error at the last close", t)
-                << "new" << unnamed << "last close" << EIO << true << 57;
+                << "new" << unnamed << "last close" << EIO << true << 57 << "";
             QTest::addRow("new file, %s temporary, a local drive full at the last close", t)
-                << "new" << unnamed << "last close" << ENOSPC << false << 61;
+                << "new" << unnamed << "last close" << ENOSPC << false << 61 << "";
             QTest::addRow("new file, %s temporary, a local drive with a device error at the "
                           "last close",
                           t)
-                << "new" << unnamed << "last close" << EIO << false << 57;
+                << "new" << unnamed << "last close" << EIO << false << 57 << "";
             QTest::addRow("replacement, %s temporary, full at sync", t)
-                << "replace" << unnamed << "sync" << ENOSPC << true << 61;
+                << "replace" << unnamed << "sync" << ENOSPC << true << 61 << "";
             QTest::addRow("replacement, %s temporary, full at close", t)
-                << "replace" << unnamed << "close" << ENOSPC << true << 61;
+                << "replace" << unnamed << "close" << ENOSPC << true << 61 << "";
             // A drive of a kind not known to tell errors late may do so all
             // the same: the old file goes only once the close is heard.
             QTest::addRow("replacement, %s temporary, a local drive full at close", t)
-                << "replace" << unnamed << "close" << ENOSPC << false << 61;
+                << "replace" << unnamed << "close" << ENOSPC << false << 61 << "";
+            // Its close was heard before the rename: the new content is
+            // what the drive confirmed, and the old file went with the
+            // rename. Told as a failure, it would have the user believe the
+            // old file is still there.
+            QTest::addRow("replacement, %s temporary, full at the last close after the rename", t)
+                << "replace" << unnamed << "last close" << ENOSPC << true << 0 << "";
         }
         QTest::newRow("in place, full at close")
-            << "in place" << true << "close" << ENOSPC << true << 61;
+            << "in place" << true << "close" << ENOSPC << true << 61 << "";
+        QTest::newRow("new file on a drive whose numbers come from the names, full at the last "
+                      "close")
+            << "new" << false << "last close" << ENOSPC << true << 61 << "nobody";
+        QTest::newRow("new file on a drive whose numbers come from the names, full at the last "
+                      "close, a colleague's file of the same size at the name")
+            << "new" << false << "last close" << ENOSPC << true << 61 << "colleague";
+        QTest::newRow("new file on a drive whose numbers come from the names, full at the last "
+                      "close, a file of the user's of the same size at the name")
+            << "new" << false << "last close" << ENOSPC << true << 61 << "own";
     }
 
     void lateWriteErrorLeavesNoPart()
@@ -1783,18 +1804,47 @@ class TstFileOps : public QObject {
         QFETCH(int, errnum);
         QFETCH(bool, elsewhere);
         QFETCH(int, number);
+        QFETCH(QString, taker);
 
         const QByteArray data(300000, 's');
         put(c("in.bin"), data);
+        std::optional<QTemporaryDir> store;
+        std::optional<LateDrive> late;
+        QByteArray theirs;
+        if (!taker.isEmpty()) {
+            if (::geteuid() != 0) QSKIP("a drive is mounted only as the superuser");
+            store.emplace();
+            late.emplace(store->path(), m_d->path(), qint64(1) << 30, true);
+            if (!late->mounted()) QSKIP(qPrintable(late->why()));
+        }
+        if (taker == "colleague" || taker == "own") {
+            // Made beforehand, put at the name the moment the copy has it.
+            const QString file = store->path() + "/.theirs";
+            theirs = QByteArray(data.size(), taker == "own" ? 'o' : 't');
+            put(file, theirs);
+            if (taker == "colleague") QVERIFY(chownTo(file, kTeammate, kTeam));
+            atStep("landed", [file, &store] {
+                QCOMPARE(::rename(enc(file), enc(store->path() + "/out.bin")), 0);
+            });
+        }
         if (road != "new") put(d("out.bin"), "old target");
         if (road == "in place") QCOMPARE(::link(enc(d("out.bin")), enc(c("other name.bin"))), 0);
         fs::setUnnamedTemporaries(unnamed);
         fs::judgeDrivesAs(elsewhere ? fs::DriveKinds::AllKeptElsewhere : fs::DriveKinds::AllLocal);
         fs::failNextFileEnd(at.toLatin1().constData(), errnum);
-        QCOMPARE(errorOf([] { fs::copyFile("C:\\in.bin", "D:\\out.bin"); }), number);
+        const QByteArray got = failureOf([] { fs::copyFile("C:\\in.bin", "D:\\out.bin"); });
         fs::judgeDrivesAs(fs::DriveKinds::AsTheyAre);
+        fs::setCopyStepHook(nullptr);
+        QCOMPARE(got.split('|').first(), QByteArray::number(number));
+        // A file at the name that could not be told apart from the one
+        // written is left, and the message names it.
+        QCOMPARE(got.mid(got.indexOf('|') + 1).startsWith("D:\\out.bin now holds the new content"),
+                 taker == "own");
 
-        QCOMPARE(get(d("out.bin")), road == "new" ? QByteArray("<missing>") : "old target");
+        QByteArray expected = road == "new" ? QByteArray("<missing>") : "old target";
+        if (number == 0) expected = data;
+        if (!theirs.isEmpty()) expected = theirs;
+        QCOMPARE(get(d("out.bin")), expected);
         if (road == "in place") QCOMPARE(get(c("other name.bin")), QByteArray("old target"));
         QCOMPARE(leftovers(m_d->path()), QStringList());
         QVERIFY(!QFileInfo::exists(d(".out.bin.quorbix-keep")));
