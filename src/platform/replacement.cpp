@@ -233,25 +233,33 @@ bool matchFlags(int fd, int wanted, bool filled)
 }
 
 // A new file whose last close failed once it had its name goes again while
-// the name still holds it, told as the drive told it. What the name then
-// holds and cannot be told apart from it is left, and the message names it.
+// the name still holds it, told as the drive told it. `held` keeps the file
+// open past that close; without it, `written` is its identity from before
+// its name, which tells it only where the kernel linked this very file
+// (numbersPerFile). What is at the name and cannot be told apart from it
+// is left, and the message names it.
 [[noreturn]] void failedNewFile(const Target& dst, const struct stat& written, const Fd& held,
-                                int e)
+                                bool numbersPerFile, int e)
 {
     AtName at = AtName::Gone;
+    struct stat there;
     if (held.valid()) {
         at = removeOwn(dst.dir, dst.name, held.get());
-    } else {
-        struct stat there;
-        if (::fstatat(dst.dir, dst.name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
-            // The number this file had before the kernel linked it: what
-            // holds that number, owner, kind, size and time is this file.
-            const bool ours = there.st_dev == written.st_dev && there.st_ino == written.st_ino &&
-                              there.st_mode == written.st_mode && there.st_uid == written.st_uid &&
-                              there.st_size == written.st_size &&
-                              there.st_mtim.tv_sec == written.st_mtim.tv_sec &&
-                              there.st_mtim.tv_nsec == written.st_mtim.tv_nsec;
-            if (ours) ::unlinkat(dst.dir, dst.name.constData(), 0);
+    } else if (::fstatat(dst.dir, dst.name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+        // What holds this file's number, owner, kind, size and time is
+        // this file: the link changed none of them.
+        const bool ours = there.st_dev == written.st_dev && there.st_ino == written.st_ino &&
+                          there.st_mode == written.st_mode && there.st_uid == written.st_uid &&
+                          there.st_size == written.st_size &&
+                          there.st_mtim.tv_sec == written.st_mtim.tv_sec &&
+                          there.st_mtim.tv_nsec == written.st_mtim.tv_nsec;
+        if (ours && numbersPerFile) {
+            ::unlinkat(dst.dir, dst.name.constData(), 0);
+            at = AtName::Removed;
+        } else {
+            at = numbersPerFile || !S_ISREG(there.st_mode) || there.st_uid != written.st_uid
+                     ? AtName::Other
+                     : AtName::Unsure;
         }
     }
     if (at != AtName::Unsure) raiseErrno(e, dst.host);
@@ -372,7 +380,7 @@ bool writeThroughTemporary(const Target& dst, mode_t mode, const std::function<v
         // rename, so a failure its last close still reports changes nothing
         // and the replacement is done. A new file goes again.
         if (const int lastClose = closeWritten(tmp.fd); lastClose && !replacing)
-            failedNewFile(dst, written, held, lastClose);
+            failedNewFile(dst, written, held, unnamed && !late, lastClose);
         if (replacing) syncFolder(dst.dir);
         noteFolder(dst.dir);
         return true;
