@@ -1419,7 +1419,8 @@ class TstFileOps : public QObject {
     // back from the copy the save made, whatever stands at its name now.
     void secondUserMoves_data()
     {
-        QTest::addColumn<QString>("road"); // "copy" or "save"
+        // "copy" by path, "copy into" a held folder as Copy To copies, or "save"
+        QTest::addColumn<QString>("road");
         QTest::addColumn<bool>("inPlace"); // the file is the teammate's: written where it is
         QTest::addColumn<QString>("move");
         QTest::addColumn<QString>("at");
@@ -1445,6 +1446,9 @@ class TstFileOps : public QObject {
         // by then.
         QTest::newRow("folder swapped for a link to A's folder when the source is opened")
             << "copy" << false << "folder to link"
+            << "opened";
+        QTest::newRow("folder swapped for a link to A's folder when Copy To opens the source")
+            << "copy into" << false << "folder to link"
             << "opened";
         QTest::newRow("a link to another file of A's planted at the keep name")
             << "save" << true << "planted keep name"
@@ -1501,7 +1505,10 @@ class TstFileOps : public QObject {
                 return withNotices([&] {
                     if (fails) fs::failNextCopyWith(61);
                     return failureOf([&] {
-                        if (road == "copy")
+                        if (road == "copy into")
+                            fs::copyFile("C:\\new.txt", fs::TargetFolder("D:\\team\\sub"),
+                                         "report.txt");
+                        else if (road == "copy")
                             fs::copyFile("C:\\new.txt", "D:\\team\\sub\\report.txt");
                         else
                             fs::writeFileAtomic("D:\\team\\sub\\report.txt", "new content");
@@ -1528,6 +1535,10 @@ class TstFileOps : public QObject {
             QCOMPARE(child.output.left(3), QByteArray("61|"));
             QCOMPARE(get(d("team/sub/report.txt")), old);
             QCOMPARE(get(d("team/sub/.report.txt.was")), old); // what B took away
+        } else if (road == "copy into") {
+            // The run sees its folder gone and copies nothing.
+            QCOMPARE(child.output, QByteArray("76|"));
+            QCOMPARE(get(d("team/sub.was/report.txt")), old);
         } else {
             QCOMPARE(child.output, QByteArray("0")); // no notice either
             const QString folder = move == "folder to link" ? d("team/sub.was") : d("team/sub");
