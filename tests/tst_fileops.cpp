@@ -2147,6 +2147,9 @@ class TstFileOps : public QObject {
         QTest::newRow("the kept copy's drive out at the next start") << "drive out";
         QTest::newRow("cut short before the record had its name, drive out")
             << "cut before record, drive out";
+        // A link's new name has another number than the file it was made
+        // from: the record knows the copy by the number its name shows.
+        QTest::newRow("the kept copy on a drive that numbers names") << "drive numbering names";
     }
 
     void unfinishedSaveRecords()
@@ -2157,8 +2160,18 @@ class TstFileOps : public QObject {
         if (kind == "long name") name = QString(246, 'n') + ".txt";
         const QString file = d("files/" + name), win = "D:\\files\\" + name;
         QVERIFY(QDir().mkpath(d("files")));
+        QString second = c("second name");
+        std::optional<QTemporaryDir> store;
+        std::optional<LateDrive> late;
+        if (kind == "drive numbering names") {
+            if (::geteuid() != 0) QSKIP("a drive is mounted only as the superuser");
+            store.emplace();
+            late.emplace(store->path(), d("files"), qint64(1) << 30);
+            if (!late->mounted()) QSKIP(qPrintable(late->why()));
+            second = d("files/second name");
+        }
         put(file, "old content");
-        QCOMPARE(::link(enc(file), enc(c("second name"))), 0);
+        QCOMPARE(::link(enc(file), enc(second)), 0);
         const QString records = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + "/Quorbix";
         QDir(records).removeRecursively();
         std::optional<testsupport::PermissionsBind> bind;
@@ -2189,6 +2202,14 @@ class TstFileOps : public QObject {
             return QByteArray("not killed");
         });
         QCOMPARE(child.signal, SIGKILL);
+        if (store) {
+            // The drive's own hidden names of files the killed save held
+            // open go once the drive hears they are closed.
+            QTRY_VERIFY_WITH_TIMEOUT(QDir(store->path())
+                                         .entryList({".fuse_hidden*"}, QDir::Files | QDir::Hidden)
+                                         .isEmpty(),
+                                     20000);
+        }
         const bool driveOut = kind.endsWith("drive out");
         if (driveOut) {
             // The drive is taken out before the next start: the record waits
@@ -2263,7 +2284,7 @@ class TstFileOps : public QObject {
         fs::writeFileAtomic(win, "saved again");
         bind.reset();
         QCOMPARE(boxes.prompts(), QStringList({told}));
-        QCOMPARE(get(c("second name")), QByteArray("saved again"));
+        QCOMPARE(get(second), QByteArray("saved again"));
     }
 
     // Whatever stops a write in place half-way, not only a file error, the

@@ -112,6 +112,9 @@ struct KeptCopy {
     QByteArray name;   // its name there
     QByteArray path;   // its path, for messages and the record
     struct stat st {}; // its identity
+    // The copy as its name shows it, where the drive numbers names rather
+    // than files: the name has another number than the descriptor above.
+    Fd named;
     Record record;
 
     KeptCopy() = default;
@@ -150,8 +153,9 @@ struct KeptCopy {
                 copy = std::move(tmp.fd);
                 keptDir = std::move(own);
                 dir = where;
-                e = syncFolder(dir);
+                e = confirmName(t, fileSt);
             }
+            if (e == 0) e = syncFolder(dir);
             if (e == 0) {
                 step("kept named");
                 try {
@@ -200,6 +204,28 @@ struct KeptCopy {
         return EEXIST;
     }
 
+    // Takes the copy's identity once it has its name, by the descriptor it
+    // was written through: where the drive numbers names, the name shows
+    // another number than the copy had before it, and the record is
+    // written again with the number the name shows, read against the
+    // copy's content, so that the next start knows the copy after a kill.
+    // 0, or EEXIST where the name no longer holds the copy (taken in that
+    // moment): then the copy goes elsewhere.
+    int confirmName(const Target& t, const struct stat& fileSt)
+    {
+        const AtName at = judgeName(dir, name, copy.get(), &named);
+        if (at != AtName::Ours) {
+            name.clear(); // not ours to remove
+            copy.reset();
+            return EEXIST;
+        }
+        if (!named.valid()) return 0;
+        struct stat shown;
+        if (::fstat(named.get(), &shown) != 0) return errno;
+        record.prepare(t, fileSt, path, shown);
+        return 0;
+    }
+
     // Puts the old content back into fd; 0 or an errno.
     int restore(int fd, off_t size) const
     {
@@ -217,13 +243,14 @@ struct KeptCopy {
     void removeName(const Target& t)
     {
         if (name.isEmpty()) return;
-        if (removeOwn(dir, name, copy.get()) == AtName::Unsure)
+        if (removeOwn(dir, name, named.valid() ? named.get() : copy.get()) == AtName::Unsure)
             notice(QStringLiteral("The copy of the content %1 had before the save was kept in "
                                   "%2. It was left there, since what is at that name could not "
                                   "be told for certain to be that copy; remove it yourself once "
                                   "you have looked at it.")
                        .arg(shownHost(enc(t.host)), shownHost(path)));
         name.clear();
+        named.reset();
     }
 
     // The copy goes again, before anything was written.

@@ -162,34 +162,44 @@ bool sameContent(int a, int b, off_t size)
 
 } // namespace
 
-AtName removeOwn(int dir, const QByteArray& name, int ours)
+AtName judgeName(int dir, const QByteArray& name, int ours, Fd* named)
 {
     struct stat mine, there;
     if (::fstat(ours, &mine) != 0) return AtName::Unsure;
     if (::fstatat(dir, name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT ? AtName::Gone : AtName::Unsure;
-    if (sameFileNow(mine, there)) {
-        ::unlinkat(dir, name.constData(), 0);
-        return AtName::Removed;
-    }
+    if (sameFileNow(mine, there)) return AtName::Ours;
     const auto otherFile = [&mine](const struct stat& st) {
         return !S_ISREG(st.st_mode) || st.st_uid != mine.st_uid || st.st_size != mine.st_size;
     };
     if (otherFile(there)) return AtName::Other;
     // Another number: the drive may number names rather than files. What
     // the name holds is ours only if it holds what we wrote.
-    const Fd named(
+    Fd opened(
         ::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!named.valid())
+    if (!opened.valid())
         return errno == ENOENT ? AtName::Gone : errno == ELOOP ? AtName::Other : AtName::Unsure;
-    struct stat opened;
-    if (::fstat(named.get(), &opened) != 0) return AtName::Unsure;
-    if (otherFile(opened)) return AtName::Other;
-    if (!sameContent(ours, named.get(), mine.st_size)) return AtName::Unsure;
-    // Removed only while the name still holds the file that was compared.
-    if (::fstatat(dir, name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !sameFileNow(opened, there))
-        return AtName::Unsure;
+    struct stat st;
+    if (::fstat(opened.get(), &st) != 0) return AtName::Unsure;
+    if (otherFile(st)) return AtName::Other;
+    if (!sameContent(ours, opened.get(), mine.st_size)) return AtName::Unsure;
+    *named = std::move(opened);
+    return AtName::Ours;
+}
+
+AtName removeOwn(int dir, const QByteArray& name, int ours)
+{
+    Fd named;
+    const AtName at = judgeName(dir, name, ours, &named);
+    if (at != AtName::Ours) return at;
+    if (named.valid()) {
+        // Removed only while the name still holds the file compared.
+        struct stat compared, there;
+        if (::fstat(named.get(), &compared) != 0 ||
+            ::fstatat(dir, name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !sameFileNow(compared, there))
+            return AtName::Unsure;
+    }
     ::unlinkat(dir, name.constData(), 0);
     return AtName::Removed;
 }

@@ -45,18 +45,24 @@ void unlinkIfSame(int dir, const QByteArray& name, const struct stat& ours);
 // number too). A number remembered from before tells nothing on the last
 // two.
 bool sameFileNow(const struct stat& a, const struct stat& b);
-// What removeOwn found at a name.
+// What a name holds beside a file the program holds open.
 enum class AtName {
-    Removed, // the program's own file, removed
+    Ours,    // that very file (judgeName)
+    Removed, // the program's own file, removed (removeOwn)
     Gone,    // nothing
     Other,   // something else (another kind, owner or size), left as it is
     Unsure,  // a file that could not be told apart from ours, left as it is
 };
-// Removes name from dir only while it holds the file the program holds
-// open as `ours` (a readable descriptor): the same file now by its
-// numbers, or, where the drive numbers names rather than files, a regular
-// file of the same owner, size and content, still the one compared when
-// it goes. Never by a number remembered, never by size alone.
+// Whether name in dir holds the file the program holds open as `ours` (a
+// readable descriptor): the same file now by its numbers, or, where the
+// drive numbers names rather than files, a regular file of the same
+// owner, size and content. Never by a number remembered, never by size
+// alone. Where the numbers differ, *named receives a descriptor of what
+// the name held when it was compared, whose numbers are then the ones the
+// name shows for that file.
+AtName judgeName(int dir, const QByteArray& name, int ours, Fd* named);
+// Removes name from dir only while it holds the file `ours` is open on,
+// as judgeName tells it, still the one compared when it goes.
 AtName removeOwn(int dir, const QByteArray& name, int ours);
 bool writeAll(int fd, const char* data, qint64 size);
 // 0 or an errno. A folder we may write but not read cannot be opened to be
