@@ -215,6 +215,7 @@ struct KeptCopy {
     {
         const AtName at = judgeName(dir, name, copy.get(), &named);
         if (at != AtName::Ours) {
+            if (at == AtName::Unsure) tellLeft(t);
             name.clear(); // not ours to remove
             copy.reset();
             return EEXIST;
@@ -244,13 +245,19 @@ struct KeptCopy {
     {
         if (name.isEmpty()) return;
         if (removeOwn(dir, name, named.valid() ? named.get() : copy.get()) == AtName::Unsure)
-            notice(QStringLiteral("The copy of the content %1 had before the save was kept in "
-                                  "%2. It was left there, since what is at that name could not "
-                                  "be told for certain to be that copy; remove it yourself once "
-                                  "you have looked at it.")
-                       .arg(shownHost(enc(t.host)), shownHost(path)));
+            tellLeft(t);
         name.clear();
         named.reset();
+    }
+
+    // What is at the copy's name could not be told apart from the copy.
+    void tellLeft(const Target& t) const
+    {
+        notice(QStringLiteral("The copy of the content %1 had before the save was kept in %2. It "
+                              "was left there, since what is at that name could not be told for "
+                              "certain to be that copy; remove it yourself once you have looked "
+                              "at it.")
+                   .arg(shownHost(enc(t.host)), shownHost(path)));
     }
 
     // The copy goes again, before anything was written.
