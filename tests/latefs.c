@@ -8,7 +8,14 @@
  * it was made from, as FUSE drives without inode numbers of their own do),
  * keeps no extended attributes and no inode flags.
  *
- *   quorbix_latefs <backing folder> <limit in bytes> <mount point> [fuse options]
+ * With --numbers-from-names a name's number comes from the name itself, as
+ * on drives that make their numbers from the path: whatever file holds a
+ * name has that name's number (a file that replaces another there takes
+ * its number), a link's new name and a renamed file have the new name's,
+ * and a file's two names never show one number. Link counts are the store's.
+ *
+ *   quorbix_latefs [--numbers-from-names] <backing folder> <limit in bytes> <mount point>
+ *                  [fuse options]
  *
  * Without -f it returns once the drive is mounted, and ends when it is
  * unmounted.
@@ -29,6 +36,7 @@
 
 static int g_base = -1;   /* the backing folder */
 static long long g_limit; /* what a file may hold and still be kept */
+static int g_fromNames;   /* numbers made from the names */
 
 /* The backing folder's name for a path of the drive: "." for its top. */
 static const char* rel(const char* path)
@@ -50,14 +58,30 @@ static void* lf_init(struct fuse_conn_info* conn, struct fuse_config* cfg)
     cfg->entry_timeout = 0;
     cfg->attr_timeout = 0;
     cfg->negative_timeout = 0;
-    cfg->use_ino = 0;
+    cfg->use_ino = g_fromNames;
     return NULL;
+}
+
+/* A name's own number: FNV-1a of its path, never 0 and never the top's 1. */
+static ino_t nameNumber(const char* path)
+{
+    unsigned long long h = 14695981039346656037ull;
+    for (const char* p = path; *p; ++p) {
+        h ^= (unsigned char)*p;
+        h *= 1099511628211ull;
+    }
+    return (ino_t)(h < 2 ? h + 2 : h);
 }
 
 static int lf_getattr(const char* path, struct stat* st, struct fuse_file_info* fi)
 {
-    if (fi) return fstat((int)fi->fh, st) == 0 ? 0 : fail();
-    return fstatat(g_base, rel(path), st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : fail();
+    int r;
+    if (fi)
+        r = fstat((int)fi->fh, st) == 0 ? 0 : fail();
+    else
+        r = fstatat(g_base, rel(path), st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : fail();
+    if (r == 0 && g_fromNames && path) st->st_ino = strcmp(path, "/") == 0 ? 1 : nameNumber(path);
+    return r;
 }
 
 static int lf_readlink(const char* path, char* buf, size_t size)
@@ -86,6 +110,11 @@ static int lf_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t o
         struct stat st;
         memset(&st, 0, sizeof st);
         st.st_mode = (mode_t)DTTOIF(ent->d_type);
+        if (g_fromNames) {
+            char full[4096];
+            snprintf(full, sizeof full, "%s/%s", strcmp(path, "/") == 0 ? "" : path, ent->d_name);
+            st.st_ino = nameNumber(full);
+        }
         if (fill(buf, ent->d_name, &st, 0, 0)) break;
     }
     closedir(dir);
@@ -245,8 +274,16 @@ static const struct fuse_operations kOperations = {
 
 int main(int argc, char* argv[])
 {
+    if (argc > 1 && strcmp(argv[1], "--numbers-from-names") == 0) {
+        g_fromNames = 1;
+        argv[1] = argv[0];
+        ++argv;
+        --argc;
+    }
     if (argc < 4) {
-        fprintf(stderr, "usage: %s <backing folder> <limit> <mount point> [fuse options]\n",
+        fprintf(stderr,
+                "usage: %s [--numbers-from-names] <backing folder> <limit> <mount point> "
+                "[fuse options]\n",
                 argv[0]);
         return 2;
     }

@@ -389,19 +389,23 @@ class ExfatStick {
 // `limit` bytes is refused only when it is closed, as a network or
 // user-space drive with a full store refuses it; its names have inode
 // numbers of their own (a link's new name is another number), and it has
-// no RENAME_NOREPLACE and no unnamed files. Unmounted at the end. Needs
-// the superuser and FUSE; why() says what was missing.
+// no RENAME_NOREPLACE and no unnamed files. With numbersFromNames a name's
+// number comes from the name: any file there has it. Unmounted at the end.
+// Needs the superuser and FUSE; why() says what was missing.
 class LateDrive {
   public:
-    LateDrive(const QString& backing, const QString& point, qint64 limit) : m_point(point)
+    LateDrive(const QString& backing, const QString& point, qint64 limit,
+              bool numbersFromNames = false)
+        : m_point(point)
     {
 #ifdef QUORBIX_LATEFS
+        QStringList args{backing, QString::number(limit), point};
+        if (numbersFromNames) args.prepend("--numbers-from-names");
         if (::geteuid() != 0) {
             m_why = "a drive is mounted only as the superuser";
         } else if (::access("/dev/fuse", R_OK | W_OK) != 0) {
             m_why = "no FUSE here";
-        } else if (runTool(QStringLiteral(QUORBIX_LATEFS),
-                           {backing, QString::number(limit), point}) != 0) {
+        } else if (runTool(QStringLiteral(QUORBIX_LATEFS), args) != 0) {
             m_why = "the FUSE drive could not be mounted";
         } else {
             m_mounted = true; // it returns once mounted
@@ -409,6 +413,7 @@ class LateDrive {
 #else
         Q_UNUSED(backing);
         Q_UNUSED(limit);
+        Q_UNUSED(numbersFromNames);
         m_why = "built without fuse3";
 #endif
     }
@@ -811,12 +816,58 @@ class TstFileOps : public QObject {
         QTest::newRow("hard links, shorter text") << "links" << QByteArray("short");
         QTest::newRow("folder takes no temporary file") << "folder" << QByteArray(5000, 'F');
         QTest::newRow("folder takes no temporary file, shorter") << "folder" << QByteArray("s");
+        // FUSE drives without numbers of their own: a link's new name (the
+        // kept copy's) has another number than the file it was made from,
+        // or a name has its own number whatever file holds it.
+        QTest::newRow("hard links on a drive that numbers each name anew, three saves")
+            << "drive" << QByteArray(5000, 'L');
+        QTest::newRow("hard links on a drive whose numbers come from the names, three saves")
+            << "drive, numbers from names" << QByteArray("short");
+        QTest::newRow("hard links on a drive whose numbers come from the names, full at close")
+            << "drive, numbers from names, full" << QByteArray(9000, 'F');
     }
 
     void saveInPlace()
     {
         QFETCH(QString, kind);
         QFETCH(QByteArray, text);
+        if (kind.startsWith("drive")) {
+            // The kept copy goes once each save is done, and so does the
+            // one a failed save put the old content back from: no copy of
+            // the old content and no record are left.
+            if (::geteuid() != 0) QSKIP("a drive is mounted only as the superuser");
+            const QString store = d("store"), point = d("drive");
+            QVERIFY(QDir().mkpath(store) && QDir().mkpath(point));
+            const QByteArray old(300, 'o');
+            put(store + "/note.txt", old);
+            QCOMPARE(::link(enc(store + "/note.txt"), enc(store + "/other name.txt")), 0);
+            LateDrive late(store, point, 8192, kind.contains("from names"));
+            if (!late.mounted()) QSKIP(qPrintable(late.why()));
+            const QString records =
+                QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + "/Quorbix/unfinished";
+            const bool full = kind.endsWith("full");
+            for (int round = 1; round <= 3; ++round) {
+                const QByteArray now = text + QByteArray::number(round);
+                const QByteArray got = withNotices([&] {
+                    return failureOf([&] { fs::writeFileAtomic("D:\\drive\\note.txt", now); });
+                });
+                QCOMPARE(got, full ? QByteArray("61|") : QByteArray("0"));
+                const QByteArray expected = full ? old : now;
+                QCOMPARE(get(point + "/note.txt"), expected);
+                QCOMPARE(get(point + "/other name.txt"), expected);
+                QCOMPARE(get(store + "/other name.txt"), expected);
+                // A name taken away from a file still open is the drive's
+                // own hidden name until the file is closed.
+                QStringList there = QDir(store).entryList(QDir::AllEntries | QDir::Hidden |
+                                                          QDir::System | QDir::NoDotAndDotDot);
+                there.removeIf([](const QString& n) { return n.startsWith(".fuse_hidden"); });
+                QCOMPARE(there, (QStringList{"note.txt", "other name.txt"}));
+                QCOMPARE(QDir(records).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                 QDir::NoDotAndDotDot),
+                         QStringList());
+            }
+            return;
+        }
 
         QDir().mkpath(d("locked"));
         put(d("locked/note.txt"), QByteArray(300, 'o'));
@@ -1368,7 +1419,8 @@ class TstFileOps : public QObject {
     // back from the copy the save made, whatever stands at its name now.
     void secondUserMoves_data()
     {
-        QTest::addColumn<QString>("road"); // "copy" or "save"
+        // "copy" by path, "copy into" a held folder as Copy To copies, or "save"
+        QTest::addColumn<QString>("road");
         QTest::addColumn<bool>("inPlace"); // the file is the teammate's: written where it is
         QTest::addColumn<QString>("move");
         QTest::addColumn<QString>("at");
@@ -1390,6 +1442,14 @@ class TstFileOps : public QObject {
         QTest::newRow("folder swapped for a link to A's folder, save through a temporary")
             << "save" << false << "folder to link"
             << "partial";
+        // B watches the source being opened: a copy by path has its folder
+        // by then.
+        QTest::newRow("folder swapped for a link to A's folder when the source is opened")
+            << "copy" << false << "folder to link"
+            << "opened";
+        QTest::newRow("folder swapped for a link to A's folder when Copy To opens the source")
+            << "copy into" << false << "folder to link"
+            << "opened";
         QTest::newRow("a link to another file of A's planted at the keep name")
             << "save" << true << "planted keep name"
             << "";
@@ -1445,7 +1505,10 @@ class TstFileOps : public QObject {
                 return withNotices([&] {
                     if (fails) fs::failNextCopyWith(61);
                     return failureOf([&] {
-                        if (road == "copy")
+                        if (road == "copy into")
+                            fs::copyFile("C:\\new.txt", fs::TargetFolder("D:\\team\\sub"),
+                                         "report.txt");
+                        else if (road == "copy")
                             fs::copyFile("C:\\new.txt", "D:\\team\\sub\\report.txt");
                         else
                             fs::writeFileAtomic("D:\\team\\sub\\report.txt", "new content");
@@ -1472,6 +1535,10 @@ class TstFileOps : public QObject {
             QCOMPARE(child.output.left(3), QByteArray("61|"));
             QCOMPARE(get(d("team/sub/report.txt")), old);
             QCOMPARE(get(d("team/sub/.report.txt.was")), old); // what B took away
+        } else if (road == "copy into") {
+            // The run sees its folder gone and copies nothing.
+            QCOMPARE(child.output, QByteArray("76|"));
+            QCOMPARE(get(d("team/sub.was/report.txt")), old);
         } else {
             QCOMPARE(child.output, QByteArray("0")); // no notice either
             const QString folder = move == "folder to link" ? d("team/sub.was") : d("team/sub");
@@ -1692,31 +1759,52 @@ class TstFileOps : public QObject {
         QTest::addColumn<int>("errnum");
         QTest::addColumn<bool>("elsewhere"); // the drive judged one that tells errors late
         QTest::addColumn<int>("number");
+        // Who puts a file of the same size at the new file's name once it
+        // has it, on a FUSE drive whose numbers come from the names (any
+        // file there has the name's number): "" nobody, on the test's own
+        // drive; "nobody" nobody, on that FUSE drive; "colleague" another
+        // user; "own" the user, with other content.
+        QTest::addColumn<QString>("taker");
         for (bool unnamed : {true, false}) {
             const char* t = unnamed ? "unnamed" : "named";
             QTest::addRow("new file, %s temporary, full at sync", t)
-                << "new" << unnamed << "sync" << ENOSPC << true << 61;
+                << "new" << unnamed << "sync" << ENOSPC << true << 61 << "";
             QTest::addRow("new file, %s temporary, over quota at close", t)
-                << "new" << unnamed << "close" << EDQUOT << true << 61;
+                << "new" << unnamed << "close" << EDQUOT << true << 61 << "";
             QTest::addRow("new file, %s temporary, device error at the last close", t)
-                << "new" << unnamed << "last close" << EIO << true << 57;
+                << "new" << unnamed << "last close" << EIO << true << 57 << "";
             QTest::addRow("new file, %s temporary, a local drive full at the last close", t)
-                << "new" << unnamed << "last close" << ENOSPC << false << 61;
+                << "new" << unnamed << "last close" << ENOSPC << false << 61 << "";
             QTest::addRow("new file, %s temporary, a local drive with a device error at the "
                           "last close",
                           t)
-                << "new" << unnamed << "last close" << EIO << false << 57;
+                << "new" << unnamed << "last close" << EIO << false << 57 << "";
             QTest::addRow("replacement, %s temporary, full at sync", t)
-                << "replace" << unnamed << "sync" << ENOSPC << true << 61;
+                << "replace" << unnamed << "sync" << ENOSPC << true << 61 << "";
             QTest::addRow("replacement, %s temporary, full at close", t)
-                << "replace" << unnamed << "close" << ENOSPC << true << 61;
+                << "replace" << unnamed << "close" << ENOSPC << true << 61 << "";
             // A drive of a kind not known to tell errors late may do so all
             // the same: the old file goes only once the close is heard.
             QTest::addRow("replacement, %s temporary, a local drive full at close", t)
-                << "replace" << unnamed << "close" << ENOSPC << false << 61;
+                << "replace" << unnamed << "close" << ENOSPC << false << 61 << "";
+            // Its close was heard before the rename: the new content is
+            // what the drive confirmed, and the old file went with the
+            // rename. Told as a failure, it would have the user believe the
+            // old file is still there.
+            QTest::addRow("replacement, %s temporary, full at the last close after the rename", t)
+                << "replace" << unnamed << "last close" << ENOSPC << true << 0 << "";
         }
         QTest::newRow("in place, full at close")
-            << "in place" << true << "close" << ENOSPC << true << 61;
+            << "in place" << true << "close" << ENOSPC << true << 61 << "";
+        QTest::newRow("new file on a drive whose numbers come from the names, full at the last "
+                      "close")
+            << "new" << false << "last close" << ENOSPC << true << 61 << "nobody";
+        QTest::newRow("new file on a drive whose numbers come from the names, full at the last "
+                      "close, a colleague's file of the same size at the name")
+            << "new" << false << "last close" << ENOSPC << true << 61 << "colleague";
+        QTest::newRow("new file on a drive whose numbers come from the names, full at the last "
+                      "close, a file of the user's of the same size at the name")
+            << "new" << false << "last close" << ENOSPC << true << 61 << "own";
     }
 
     void lateWriteErrorLeavesNoPart()
@@ -1727,18 +1815,47 @@ class TstFileOps : public QObject {
         QFETCH(int, errnum);
         QFETCH(bool, elsewhere);
         QFETCH(int, number);
+        QFETCH(QString, taker);
 
         const QByteArray data(300000, 's');
         put(c("in.bin"), data);
+        std::optional<QTemporaryDir> store;
+        std::optional<LateDrive> late;
+        QByteArray theirs;
+        if (!taker.isEmpty()) {
+            if (::geteuid() != 0) QSKIP("a drive is mounted only as the superuser");
+            store.emplace();
+            late.emplace(store->path(), m_d->path(), qint64(1) << 30, true);
+            if (!late->mounted()) QSKIP(qPrintable(late->why()));
+        }
+        if (taker == "colleague" || taker == "own") {
+            // Made beforehand, put at the name the moment the copy has it.
+            const QString file = store->path() + "/.theirs";
+            theirs = QByteArray(data.size(), taker == "own" ? 'o' : 't');
+            put(file, theirs);
+            if (taker == "colleague") QVERIFY(chownTo(file, kTeammate, kTeam));
+            atStep("landed", [file, &store] {
+                QCOMPARE(::rename(enc(file), enc(store->path() + "/out.bin")), 0);
+            });
+        }
         if (road != "new") put(d("out.bin"), "old target");
         if (road == "in place") QCOMPARE(::link(enc(d("out.bin")), enc(c("other name.bin"))), 0);
         fs::setUnnamedTemporaries(unnamed);
         fs::judgeDrivesAs(elsewhere ? fs::DriveKinds::AllKeptElsewhere : fs::DriveKinds::AllLocal);
         fs::failNextFileEnd(at.toLatin1().constData(), errnum);
-        QCOMPARE(errorOf([] { fs::copyFile("C:\\in.bin", "D:\\out.bin"); }), number);
+        const QByteArray got = failureOf([] { fs::copyFile("C:\\in.bin", "D:\\out.bin"); });
         fs::judgeDrivesAs(fs::DriveKinds::AsTheyAre);
+        fs::setCopyStepHook(nullptr);
+        QCOMPARE(got.split('|').first(), QByteArray::number(number));
+        // A file at the name that could not be told apart from the one
+        // written is left, and the message names it.
+        QCOMPARE(got.mid(got.indexOf('|') + 1).startsWith("D:\\out.bin now holds the new content"),
+                 taker == "own");
 
-        QCOMPARE(get(d("out.bin")), road == "new" ? QByteArray("<missing>") : "old target");
+        QByteArray expected = road == "new" ? QByteArray("<missing>") : "old target";
+        if (number == 0) expected = data;
+        if (!theirs.isEmpty()) expected = theirs;
+        QCOMPARE(get(d("out.bin")), expected);
         if (road == "in place") QCOMPARE(get(c("other name.bin")), QByteArray("old target"));
         QCOMPARE(leftovers(m_d->path()), QStringList());
         QVERIFY(!QFileInfo::exists(d(".out.bin.quorbix-keep")));
@@ -2030,6 +2147,9 @@ class TstFileOps : public QObject {
         QTest::newRow("the kept copy's drive out at the next start") << "drive out";
         QTest::newRow("cut short before the record had its name, drive out")
             << "cut before record, drive out";
+        // A link's new name has another number than the file it was made
+        // from: the record knows the copy by the number its name shows.
+        QTest::newRow("the kept copy on a drive that numbers names") << "drive numbering names";
     }
 
     void unfinishedSaveRecords()
@@ -2040,8 +2160,18 @@ class TstFileOps : public QObject {
         if (kind == "long name") name = QString(246, 'n') + ".txt";
         const QString file = d("files/" + name), win = "D:\\files\\" + name;
         QVERIFY(QDir().mkpath(d("files")));
+        QString second = c("second name");
+        std::optional<QTemporaryDir> store;
+        std::optional<LateDrive> late;
+        if (kind == "drive numbering names") {
+            if (::geteuid() != 0) QSKIP("a drive is mounted only as the superuser");
+            store.emplace();
+            late.emplace(store->path(), d("files"), qint64(1) << 30);
+            if (!late->mounted()) QSKIP(qPrintable(late->why()));
+            second = d("files/second name");
+        }
         put(file, "old content");
-        QCOMPARE(::link(enc(file), enc(c("second name"))), 0);
+        QCOMPARE(::link(enc(file), enc(second)), 0);
         const QString records = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + "/Quorbix";
         QDir(records).removeRecursively();
         std::optional<testsupport::PermissionsBind> bind;
@@ -2072,6 +2202,14 @@ class TstFileOps : public QObject {
             return QByteArray("not killed");
         });
         QCOMPARE(child.signal, SIGKILL);
+        if (store) {
+            // The drive's own hidden names of files the killed save held
+            // open go once the drive hears they are closed.
+            QTRY_VERIFY_WITH_TIMEOUT(QDir(store->path())
+                                         .entryList({".fuse_hidden*"}, QDir::Files | QDir::Hidden)
+                                         .isEmpty(),
+                                     20000);
+        }
         const bool driveOut = kind.endsWith("drive out");
         if (driveOut) {
             // The drive is taken out before the next start: the record waits
@@ -2146,7 +2284,7 @@ class TstFileOps : public QObject {
         fs::writeFileAtomic(win, "saved again");
         bind.reset();
         QCOMPARE(boxes.prompts(), QStringList({told}));
-        QCOMPARE(get(c("second name")), QByteArray("saved again"));
+        QCOMPARE(get(second), QByteArray("saved again"));
     }
 
     // Whatever stops a write in place half-way, not only a file error, the

@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <exception>
 #include <fcntl.h>
 #include <new>
+#include <optional>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -209,16 +211,31 @@ int takeInjected()
 void copyFile(const QString& source, const QString& target)
 {
     const int injected = takeInjected();
-    const Source s = openSource(source);
+    // The target's folder is opened and held before the source, as a run
+    // of copies holds it: whoever watches the source being opened and then
+    // swaps the folder for a link to another one changes nothing, the copy
+    // lands in the folder that was opened. A folder that cannot be opened
+    // is told only once the source is known to be there, as before.
     QByteArray folder, name;
     splitHost(drives::toHost(target), &folder, &name);
-    copyInto(s, openFolder(dec(folder)), name, injected);
+    std::optional<Folder> in;
+    std::exception_ptr folderFailure;
+    try {
+        in.emplace(openFolder(dec(folder)));
+    } catch (const FileError&) {
+        folderFailure = std::current_exception();
+    }
+    const Source s = openSource(source);
+    step("opened");
+    if (folderFailure) std::rethrow_exception(folderFailure);
+    copyInto(s, *in, name, injected);
 }
 
 void copyFile(const QString& source, const TargetFolder& into, const QString& name)
 {
     const int injected = takeInjected();
     const Source s = openSource(source);
+    step("opened");
     into.check();
     // One name in the folder, never a way out of it.
     const QByteArray bytes = drives::hostBytes(drives::nameToHost(name));

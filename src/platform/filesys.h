@@ -261,8 +261,9 @@ void failNextFileEnd(const char* at, int errnum);
 // layer does not know is taken), instead of asking each drive.
 enum class DriveKinds { AsTheyAre, AllKeptElsewhere, AllLocal };
 void judgeDrivesAs(DriveKinds kinds);
-// Tests only: called at each step of a copy or save ("checked" once a
-// copy's source is open and checked and the target checked, or a save's
+// Tests only: called at each step of a copy or save ("opened" once a
+// copy's source is open, its target's folder already held, "checked" once
+// a copy's source is open and checked and the target checked, or a save's
 // target checked, "locked" once a write in place holds the file, "kept"
 // once it has kept the old content, "partial" after the first data, "complete" once synced,
 // "named" when a replacement's temporary file has its name, "landed" when a

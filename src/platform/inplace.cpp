@@ -112,6 +112,9 @@ struct KeptCopy {
     QByteArray name;   // its name there
     QByteArray path;   // its path, for messages and the record
     struct stat st {}; // its identity
+    // The copy as its name shows it, where the drive numbers names rather
+    // than files: the name has another number than the descriptor above.
+    Fd named;
     Record record;
 
     KeptCopy() = default;
@@ -150,19 +153,20 @@ struct KeptCopy {
                 copy = std::move(tmp.fd);
                 keptDir = std::move(own);
                 dir = where;
-                e = syncFolder(dir);
+                e = confirmName(t, fileSt);
             }
+            if (e == 0) e = syncFolder(dir);
             if (e == 0) {
                 step("kept named");
                 try {
                     record.commit(t);
                 } catch (const FileError&) {
-                    drop();
+                    drop(t);
                     throw;
                 }
                 return;
             }
-            if (copy.valid()) drop();
+            if (copy.valid()) drop(t);
             if (!firstError) firstError = e;
         }
         record.remove();
@@ -200,6 +204,29 @@ struct KeptCopy {
         return EEXIST;
     }
 
+    // Takes the copy's identity once it has its name, by the descriptor it
+    // was written through: where the drive numbers names, the name shows
+    // another number than the copy had before it, and the record is
+    // written again with the number the name shows, read against the
+    // copy's content, so that the next start knows the copy after a kill.
+    // 0, or EEXIST where the name no longer holds the copy (taken in that
+    // moment): then the copy goes elsewhere.
+    int confirmName(const Target& t, const struct stat& fileSt)
+    {
+        const AtName at = judgeName(dir, name, copy.get(), &named);
+        if (at != AtName::Ours) {
+            if (at == AtName::Unsure) tellLeft(t);
+            name.clear(); // not ours to remove
+            copy.reset();
+            return EEXIST;
+        }
+        if (!named.valid()) return 0;
+        struct stat shown;
+        if (::fstat(named.get(), &shown) != 0) return errno;
+        record.prepare(t, fileSt, path, shown);
+        return 0;
+    }
+
     // Puts the old content back into fd; 0 or an errno.
     int restore(int fd, off_t size) const
     {
@@ -208,11 +235,35 @@ struct KeptCopy {
         return e;
     }
 
-    // The copy goes again, before anything was written.
-    void drop()
+    // Takes the copy's name away while it still holds the copy: judged by
+    // the descriptor the copy was written through, never by its number
+    // before it had its name. A drive that numbers names rather than files
+    // gives the name another number than the copy had, or the number any
+    // file there would have. What holds the name and cannot be told apart
+    // from the copy stays, and the user is told where it is.
+    void removeName(const Target& t)
     {
-        if (!name.isEmpty()) unlinkIfSame(dir, name, st);
+        if (name.isEmpty()) return;
+        if (removeOwn(dir, name, named.valid() ? named.get() : copy.get()) == AtName::Unsure)
+            tellLeft(t);
         name.clear();
+        named.reset();
+    }
+
+    // What is at the copy's name could not be told apart from the copy.
+    void tellLeft(const Target& t) const
+    {
+        notice(QStringLiteral("The copy of the content %1 had before the save was kept in %2. It "
+                              "was left there, since what is at that name could not be told for "
+                              "certain to be that copy; remove it yourself once you have looked "
+                              "at it.")
+                   .arg(shownHost(enc(t.host)), shownHost(path)));
+    }
+
+    // The copy goes again, before anything was written.
+    void drop(const Target& t)
+    {
+        removeName(t);
         copy.reset();
     }
 
@@ -221,10 +272,9 @@ struct KeptCopy {
     // that no later start tells a finished save as unfinished. The blocks
     // of a large copy are freed when its descriptor closes, which takes
     // about as long as writing them did: that close is left to a helper.
-    void release()
+    void release(const Target& t)
     {
-        if (!name.isEmpty()) unlinkIfSame(dir, name, st);
-        name.clear();
+        removeName(t);
         record.remove();
         if (!copy.valid()) return;
         if (st.st_size >= kLargeKept) {
@@ -365,7 +415,7 @@ void writeInPlace(const Target& t, qint64 newSize, const std::function<off_t(int
         if (back == 0) room.giveBack(); // a file left half-written is left as it is
         if (back == 0 && ::fsync(fd) != 0) back = errno;
         if (back == 0) {
-            kept.release();
+            kept.release(t);
             throw;
         }
         const QString told = keptMessage(enc(t.host), kept.path);
@@ -378,7 +428,7 @@ void writeInPlace(const Target& t, qint64 newSize, const std::function<off_t(int
         }
     }
     step("complete");
-    kept.release();
+    kept.release(t);
     step("done");
 }
 

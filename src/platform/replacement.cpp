@@ -232,6 +232,45 @@ bool matchFlags(int fd, int wanted, bool filled)
     return ::ioctl(fd, FS_IOC_GETFLAGS, &now) == 0 && (now & kKeptFlags) == (target & kKeptFlags);
 }
 
+// A new file whose last close failed once it had its name goes again while
+// the name still holds it, told as the drive told it. `held` keeps the file
+// open past that close; without it, `written` is its identity from before
+// its name, which tells it only where the kernel linked this very file
+// (numbersPerFile). What is at the name and cannot be told apart from it
+// is left, and the message names it.
+[[noreturn]] void failedNewFile(const Target& dst, const struct stat& written, const Fd& held,
+                                bool numbersPerFile, int e)
+{
+    AtName at = AtName::Gone;
+    struct stat there;
+    if (held.valid()) {
+        at = removeOwn(dst.dir, dst.name, held.get());
+    } else if (::fstatat(dst.dir, dst.name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+        // What holds this file's number, owner, kind, size and time is
+        // this file: the link changed none of them.
+        const bool ours = there.st_dev == written.st_dev && there.st_ino == written.st_ino &&
+                          there.st_mode == written.st_mode && there.st_uid == written.st_uid &&
+                          there.st_size == written.st_size &&
+                          there.st_mtim.tv_sec == written.st_mtim.tv_sec &&
+                          there.st_mtim.tv_nsec == written.st_mtim.tv_nsec;
+        if (ours && numbersPerFile) {
+            ::unlinkat(dst.dir, dst.name.constData(), 0);
+            at = AtName::Removed;
+        } else {
+            at = numbersPerFile || !S_ISREG(there.st_mode) || there.st_uid != written.st_uid
+                     ? AtName::Other
+                     : AtName::Unsure;
+        }
+    }
+    if (at != AtName::Unsure) raiseErrno(e, dst.host);
+    throw FileError(errorNumberFor(e, dst.host), errorText(e), causeFor(e, dst.host))
+        .setMessage(QStringLiteral("%1 now holds the new content, but the drive said when it was "
+                                   "closed that it could not keep it all (%2). It was left as it "
+                                   "is, since what is at that name could not be told for certain "
+                                   "to be the file written: look at it before you rely on it.")
+                        .arg(shownHost(enc(dst.host)), errorText(e)));
+}
+
 } // namespace
 
 bool writeThroughTemporary(const Target& dst, mode_t mode, const std::function<void(int fd)>& fill,
@@ -249,7 +288,9 @@ bool writeThroughTemporary(const Target& dst, mode_t mode, const std::function<v
     bool unnamed = g_unnamedTemporaries;
     for (;;) {
         TempFile tmp;
-        if (const int e = tmp.open(dst.dir, mode, unnamed)) {
+        // Readable too: should a new file's last close fail, what its name
+        // then holds is compared with what was written.
+        if (const int e = tmp.open(dst.dir, mode, unnamed, O_RDWR)) {
             if (refused) *refused = e;
             raiseIn(e, dst.host);
         }
@@ -292,25 +333,30 @@ bool writeThroughTemporary(const Target& dst, mode_t mode, const std::function<v
         if (late || replacing) {
             if (const int e = flushWritten(fd)) raiseErrno(e, dst.host);
         }
+        // A new file's identity before it has a name. Where the kernel
+        // links this very file under its name (an unnamed one, on a drive
+        // not judged to tell late) the drive numbers files, and the name
+        // holds the file of this number.
         struct stat written {};
         if (!replacing && ::fstat(fd, &written) != 0) raiseErrno(errno, dst.host);
         step("complete");
         int e = 0;
-        // What the new name holds once given, where that may not be the
-        // descriptor's inode number: a drive that numbers names rather
-        // than files (FUSE without inode numbers of its own) gives a link's
-        // new name a number of its own.
-        struct stat landed {};
+        // Elsewhere a second descriptor keeps the file past its last close:
+        // a named temporary moved to its name, or a drive that may number
+        // names rather than files (a FUSE drive without numbers of its own
+        // gives a link's new name another number, or numbers the name
+        // whatever file holds it). Should that close fail, what the name
+        // holds is judged against the file itself, never against a number
+        // remembered.
+        Fd held;
         if (!replacing) {
-            const bool linkedByName = !unnamed;
             e = tmp.takeName(dst.name.constData());
             if (unnamed && e != 0 && e != EEXIST && e != ENOSPC && e != EDQUOT && e != EROFS &&
                 e != EIO && e != ENOENT) {
                 unnamed = false; // the kernel could not link it: write a named one instead
                 continue;
             }
-            if (e == 0 && (linkedByName || late))
-                ::fstatat(dst.dir, dst.name.constData(), &landed, AT_SYMLINK_NOFOLLOW);
+            if (e == 0 && (!unnamed || late)) held.reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
             if (e == 0) step("landed");
         } else {
             if (unnamed) {
@@ -329,19 +375,12 @@ bool writeThroughTemporary(const Target& dst, mode_t mode, const std::function<v
             }
         }
         if (e != 0) raiseIn(e, dst.host);
-        if (const int lastClose = closeWritten(tmp.fd)) {
-            // A new file goes again, on every road and every drive, while
-            // the name still holds what it was given; the old file a
-            // replacement took the place of is gone, and its replacement
-            // was synced and its close heard before: it is told and left.
-            if (!replacing) {
-                unlinkIfSame(dst.dir, dst.name, written);
-                if (landed.st_ino != 0 && landed.st_ino != written.st_ino &&
-                    S_ISREG(landed.st_mode) && landed.st_size == written.st_size)
-                    unlinkIfSame(dst.dir, dst.name, landed);
-            }
-            raiseErrno(lastClose, dst.host);
-        }
+        // A replacement's content was synced and its close heard before the
+        // rename: the drive confirmed it, and the old file is gone with the
+        // rename, so a failure its last close still reports changes nothing
+        // and the replacement is done. A new file goes again.
+        if (const int lastClose = closeWritten(tmp.fd); lastClose && !replacing)
+            failedNewFile(dst, written, held, unnamed && !late, lastClose);
         if (replacing) syncFolder(dst.dir);
         noteFolder(dst.dir);
         return true;

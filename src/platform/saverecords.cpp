@@ -36,22 +36,6 @@ namespace detail {
 
 namespace {
 
-std::function<void(const QString&)>& noticeSink()
-{
-    static std::function<void(const QString&)> sink;
-    return sink;
-}
-
-// A notice is never lost for want of a window: without a sink it goes to
-// the standard error.
-void notice(const QString& text)
-{
-    if (noticeSink())
-        noticeSink()(text);
-    else
-        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-}
-
 // --- records of saves at work ---
 //
 // A save in place leaves a record in the user's own folder for as long as
@@ -176,6 +160,24 @@ Vouch vouchFor(const RecordText& r)
 }
 
 } // namespace
+
+namespace {
+
+std::function<void(const QString&)>& noticeSink()
+{
+    static std::function<void(const QString&)> sink;
+    return sink;
+}
+
+} // namespace
+
+void notice(const QString& text)
+{
+    if (noticeSink())
+        noticeSink()(text);
+    else
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
 
 QString keptMessage(const QByteArray& file, const QByteArray& kept)
 {

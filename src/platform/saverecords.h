@@ -36,6 +36,10 @@ struct Record {
     void remove();
 };
 
+// Hands a notice to the sink (setNoticeSink); without one it goes to the
+// standard error, so that it is never lost for want of a window.
+void notice(const QString& text);
+
 // What the start tells of a save whose old content is kept in `kept`.
 QString keptMessage(const QByteArray& file, const QByteArray& kept);
 QString lostKeptMessage(const QByteArray& file, const QByteArray& kept);

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -117,6 +118,90 @@ void unlinkIfSame(int dir, const QByteArray& name, const struct stat& ours)
     if (::fstatat(dir, name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
         now.st_dev == ours.st_dev && now.st_ino == ours.st_ino)
         ::unlinkat(dir, name.constData(), 0);
+}
+
+bool sameFileNow(const struct stat& a, const struct stat& b)
+{
+    const auto same = [](const timespec& x, const timespec& y) {
+        return x.tv_sec == y.tv_sec && x.tv_nsec == y.tv_nsec;
+    };
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mode == b.st_mode &&
+           a.st_uid == b.st_uid && a.st_size == b.st_size && same(a.st_mtim, b.st_mtim) &&
+           same(a.st_ctim, b.st_ctim);
+}
+
+namespace {
+
+bool readAt(int fd, char* into, size_t size, off_t at)
+{
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, into, size, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        into += n;
+        size -= size_t(n);
+        at += n;
+    }
+    return true;
+}
+
+// Whether a and b hold the same size bytes from their start.
+bool sameContent(int a, int b, off_t size)
+{
+    const qsizetype chunk = qsizetype(qMin<off_t>(size, off_t(1) << 20));
+    QByteArray x(chunk, Qt::Uninitialized), y(chunk, Qt::Uninitialized);
+    for (off_t at = 0; at < size;) {
+        const size_t want = size_t(qMin<off_t>(chunk, size - at));
+        if (!readAt(a, x.data(), want, at) || !readAt(b, y.data(), want, at) ||
+            std::memcmp(x.constData(), y.constData(), want) != 0)
+            return false;
+        at += off_t(want);
+    }
+    return true;
+}
+
+} // namespace
+
+AtName judgeName(int dir, const QByteArray& name, int ours, Fd* named)
+{
+    struct stat mine, there;
+    if (::fstat(ours, &mine) != 0) return AtName::Unsure;
+    if (::fstatat(dir, name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT ? AtName::Gone : AtName::Unsure;
+    if (sameFileNow(mine, there)) return AtName::Ours;
+    const auto otherFile = [&mine](const struct stat& st) {
+        return !S_ISREG(st.st_mode) || st.st_uid != mine.st_uid || st.st_size != mine.st_size;
+    };
+    if (otherFile(there)) return AtName::Other;
+    // Another number: the drive may number names rather than files. What
+    // the name holds is ours only if it holds what we wrote.
+    Fd opened(
+        ::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!opened.valid())
+        return errno == ENOENT ? AtName::Gone : errno == ELOOP ? AtName::Other : AtName::Unsure;
+    struct stat st;
+    if (::fstat(opened.get(), &st) != 0) return AtName::Unsure;
+    if (otherFile(st)) return AtName::Other;
+    if (!sameContent(ours, opened.get(), mine.st_size)) return AtName::Unsure;
+    *named = std::move(opened);
+    return AtName::Ours;
+}
+
+AtName removeOwn(int dir, const QByteArray& name, int ours)
+{
+    Fd named;
+    const AtName at = judgeName(dir, name, ours, &named);
+    if (at != AtName::Ours) return at;
+    if (named.valid()) {
+        // Removed only while the name still holds the file compared.
+        struct stat compared, there;
+        if (::fstat(named.get(), &compared) != 0 ||
+            ::fstatat(dir, name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !sameFileNow(compared, there))
+            return AtName::Unsure;
+    }
+    ::unlinkat(dir, name.constData(), 0);
+    return AtName::Removed;
 }
 
 bool writeAll(int fd, const char* data, qint64 size)

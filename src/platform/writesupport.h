@@ -36,6 +36,34 @@ QString pathOf(int dir, const QString& fallback);
 // and inode): another user who may write the folder can have put
 // something else there since.
 void unlinkIfSame(int dir, const QByteArray& name, const struct stat& ours);
+// Whether two looks, both made now, found the same file: device and inode,
+// kind, owner, size and times. A descriptor's own look beside what a name
+// holds at the same moment tells whether the name holds that file on any
+// drive: one that numbers files, one that numbers each name anew (a link's
+// new name has another number than the file it was made from) and one
+// whose numbers come from the names (whatever file takes a name, takes its
+// number too). A number remembered from before tells nothing on the last
+// two.
+bool sameFileNow(const struct stat& a, const struct stat& b);
+// What a name holds beside a file the program holds open.
+enum class AtName {
+    Ours,    // that very file (judgeName)
+    Removed, // the program's own file, removed (removeOwn)
+    Gone,    // nothing
+    Other,   // something else (another kind, owner or size), left as it is
+    Unsure,  // a file that could not be told apart from ours, left as it is
+};
+// Whether name in dir holds the file the program holds open as `ours` (a
+// readable descriptor): the same file now by its numbers, or, where the
+// drive numbers names rather than files, a regular file of the same
+// owner, size and content. Never by a number remembered, never by size
+// alone. Where the numbers differ, *named receives a descriptor of what
+// the name held when it was compared, whose numbers are then the ones the
+// name shows for that file.
+AtName judgeName(int dir, const QByteArray& name, int ours, Fd* named);
+// Removes name from dir only while it holds the file `ours` is open on,
+// as judgeName tells it, still the one compared when it goes.
+AtName removeOwn(int dir, const QByteArray& name, int ours);
 bool writeAll(int fd, const char* data, qint64 size);
 // 0 or an errno. A folder we may write but not read cannot be opened to be
 // synced: its names then reach the disk when the system writes them back.
