@@ -657,6 +657,62 @@ QString toHost(const QString& winPath)
     return host;
 }
 
+void checkVolume(const QString& winPath, const QByteArray& volume)
+{
+    if (volume.isEmpty()) return;
+    const QChar letter = driveLetterOf(winPath);
+    if (letter.isNull()) return;
+    // The letter names another volume now: as far as this path goes, the
+    // drive it was read from is not there.
+    if (volumeOf(letter) != volume)
+        raise(ErrDeviceUnavailable, QStringLiteral("The volume this was read from is no longer "
+                                                   "in drive %1:.")
+                                        .arg(letter));
+}
+
+QString toHost(const QString& winPath, const QByteArray& volume)
+{
+    checkVolume(winPath, volume);
+    return toHost(winPath);
+}
+
+HeldPath::HeldPath(const QString& winPath) : m_path(winPath)
+{
+    const QChar letter = driveLetterOf(winPath);
+    if (!letter.isNull()) m_volume = volumeOf(letter);
+}
+
+bool HeldPath::onItsVolume() const
+{
+    try {
+        checkVolume(m_path, m_volume);
+    } catch (const FileError&) {
+        return false;
+    }
+    return true;
+}
+
+const QString& HeldPath::use() const
+{
+    checkVolume(m_path, m_volume);
+    return m_path;
+}
+
+HeldPath HeldPath::join(const QString& name) const
+{
+    QString p = m_path;
+    if (!p.endsWith('\\')) p += '\\';
+    return {p + name, m_volume};
+}
+
+HeldPath HeldPath::with(const QString& text) const
+{
+    const bool inside =
+        !m_path.isEmpty() &&
+        (text == m_path || text.startsWith(m_path.endsWith('\\') ? m_path : m_path + '\\'));
+    return inside ? HeldPath(text, m_volume) : HeldPath(text);
+}
+
 QByteArray toHostBytes(const QString& winPath)
 {
     return hostBytes(toHost(winPath));
