@@ -217,7 +217,8 @@ void Textpad::buildMenus()
 
 // --- the document ---
 
-void Textpad::setDocument(const QString& caption, const QString& path, Module2::FileFormat format)
+void Textpad::setDocument(const QString& caption, const QString& path, Module2::FileFormat format,
+                          const QByteArray& volume)
 {
     // A document's caption is its path, shown as the lists show names.
     if (path.isEmpty())
@@ -225,6 +226,7 @@ void Textpad::setDocument(const QString& caption, const QString& path, Module2::
     else
         setCaption(caption, plat::drives::displayName(caption));
     m_path = path;
+    m_volume = volume.isEmpty() ? plat::HeldPath(path).volume() : volume;
     m_format = format;
 }
 
@@ -494,7 +496,10 @@ void Textpad::mnuHtmledit1_Click()
     // loaded only comes forward, and the menu stays hidden while it does.
     // A preview that could not be written (its message is shown) has no
     // page for the browser: the one there may be stale or not ours.
-    if (!Module2::SaveTempHtml(PreviewPath(), m_path.isEmpty() ? Caption() : m_path)) return;
+    // The preview goes beside the document, on the volume it was read from.
+    if (!Module2::SaveTempHtml(plat::HeldPath(PreviewPath(), m_volume),
+                               m_path.isEmpty() ? Caption() : m_path))
+        return;
     m_previewAsked = true;
     setHtmlMenuVisible(false);
     Web1::get().Show();

@@ -52,7 +52,7 @@ void FoldMaker::Command1_Click()
         return;
     }
     try {
-        plat::fs::makeFolder(Text2->Text() + name);
+        plat::fs::makeFolder(Held.with(Text2->Text()).use() + name);
     } catch (const plat::FileError& e) {
         // A parent we may not write to is an access error to the user, as a
         // write-protected medium is.
