@@ -496,7 +496,7 @@ class TstDrives : public QObject {
         }
     }
 
-    void stepRows()
+    void stepRows(const QList<Step>& only = {})
     {
         QTest::addColumn<int>("step");
         QTest::addColumn<QString>("told"); // what the user is told; the same with no drive
@@ -529,7 +529,8 @@ class TstDrives : public QObject {
                                 "search results' Run",
                                 "search results' View Text"};
         for (const auto& [step, told] : steps)
-            QTest::addRow("%s", qPrintable(names.at(step))) << int(step) << told;
+            if (only.isEmpty() || only.contains(step))
+                QTest::addRow("%s", qPrintable(names.at(step))) << int(step) << told;
     }
 
     // What a held path resolves to once the mount table moves: the host path
@@ -688,6 +689,63 @@ class TstDrives : public QObject {
             // A refreshed pane shows nothing of another volume under A's path.
             f.FileBox->Refresh();
             QCOMPARE(f.FileBox->ListCount(), 0);
+        }
+    }
+
+    // Two ext4 sticks of one label mounted in turn on one folder, as a
+    // desktop mounts them: pane 1 on the first; with the second in its
+    // place each step fails as for a drive that is not there and leaves the
+    // second as it was. The first stick back, the pane works again.
+    void stepsOnASwappedRealStick_data()
+    {
+        stepRows({Delete, PasteIntoPane, Rename, AddNewFolder, RunProgram, ViewText, EditorSave});
+    }
+
+    void stepsOnASwappedRealStick()
+    {
+        QFETCH(int, step);
+        QFETCH(QString, told);
+        if (::geteuid() != 0) QSKIP("a volume is mounted only as the superuser");
+        Ext4Image a(volume("a.img"), "STICK");
+        Ext4Image b(volume("b.img"), "STICK");
+        if (!a.made() || !b.made()) QSKIP("no ext4 image can be mounted here");
+        const QString point = volume("STICK");
+        QVERIFY(b.mount(point));
+        fillStick(point, "B");
+        b.unmount();
+        QVERIFY(a.mount(point));
+        fillStick(point, "A");
+        QDir().mkpath(volume("dest"));
+        QDir().mkpath(volume("from"));
+        put(volume("from/notes.txt"), "C notes");
+        tableFromMounts();
+        testsupport::RecordingProcesses processes;
+        Form1& f = freshWindow();
+        const QString dest = drives::toWindows(volume("dest"));
+        prepare(Step(step), f, dest);
+        m_boxes->clear();
+
+        a.unmount();
+        QVERIFY(b.mount(point));
+        const auto before = snapshot(point);
+        act(Step(step), f, dest);
+        QCOMPARE(snapshot(point), before);
+        QVERIFY(processes.launches.isEmpty());
+        QCOMPARE(m_boxes->prompts(), told.isEmpty() ? QStringList() : QStringList{told});
+        if (Textpad::IsLoaded()) QVERIFY(!Textpad::get().txtNote->Text().startsWith("B "));
+        f.FileBox->Refresh();
+        QCOMPARE(f.FileBox->ListCount(), 0);
+
+        // The same stick back: what still shows it works again.
+        b.unmount();
+        QVERIFY(a.mount(point));
+        f.FileBox->Refresh();
+        QCOMPARE(f.FileBox->ListCount(), kStickFiles.size());
+        if (step == EditorSave) {
+            QCOMPARE(Textpad::get().txtNote->Text(), QString("typed on A"));
+            QVERIFY(Module1::SaveDocument());
+            QCOMPARE(testsupport::contents(point + "/photos/notes.txt"),
+                     QByteArray("typed on A\r\n"));
         }
     }
 
