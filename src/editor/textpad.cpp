@@ -511,7 +511,11 @@ void Textpad::mnuView_Click()
     if (NeedsName()) return; // no file of its own: there is no page to show
     // The object is made as the browser expects it, and released unasked.
     auto browser = weblinks::OpenBrowserObject();
-    weblinks::StartBrowser(m_path, plat::vbNormalFocus);
+    try {
+        weblinks::StartBrowser(Document().use(), plat::vbNormalFocus);
+    } catch (const plat::FileError&) {
+        // another volume in the document's drive: no page, as for no drive
+    }
 }
 
 // --- toolbar ---

@@ -136,7 +136,7 @@ void Form1::ZipViewPane(int n)
     DriveView& p = Pane(n);
     if (MatchingForm(p.file->FileName(), ArchiveSuffixes).isEmpty()) return;
     try {
-        plat::ShellExecute("open", JoinPath(p.dir->Path(), p.file->FileName()), 5);
+        plat::ShellExecute("open", HeldFullPath(n).use(), 5);
     } catch (const std::exception&) {
         // The shell's answer is not used: an archive it cannot open is
         // the shell's to tell of, and the pane stays as it was.
