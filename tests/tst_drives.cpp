@@ -506,7 +506,7 @@ class TstDrives : public QObject {
                      "    The volume this was read from is no longer in drive D:."},
             {PasteIntoPane, "Device not available"},
             {Rename, "Device not available"},
-            {AddNewFolder, ""},
+            {AddNewFolder, "Device not available"},
             {RunProgram, "Cannot start D:\\photos\\setup.exe: it cannot be run on this system."},
             {ViewText, "Cannot open D:\\photos\\view.txt: Device unavailable"},
             {CopyFileTo, "Device not available"},
