@@ -503,7 +503,7 @@ class TstDrives : public QObject {
         const QList<std::pair<Step, QString>> steps{
             {Delete, "Could not move to the Trash; this file was not deleted:\n"
                      "D:\\photos\\shared.jpg\n"
-                     "    The volume this was read from is no longer in drive D:."},
+                     "    %1"},
             {PasteIntoPane, "Device not available"},
             {Rename, "Device not available"},
             {AddNewFolder, "Device not available"},
@@ -678,7 +678,14 @@ class TstDrives : public QObject {
             QVERIFY2(snapshot(b) == before, qPrintable(context));
             QVERIFY2(snapshot(volume("dest")) == destBefore, qPrintable(context));
             QVERIFY2(processes.launches.isEmpty(), qPrintable(context));
-            QCOMPARE(m_boxes->prompts(), told.isEmpty() ? QStringList() : QStringList{told});
+            // A cause the message names: the other volume, or no drive.
+            const QString cause =
+                swap == "no drive"
+                    ? "No drive has this letter."
+                    : "Drive D: now holds another volume than the one this was read from.";
+            QCOMPARE(m_boxes->prompts(), told.isEmpty()
+                                             ? QStringList()
+                                             : QStringList{QString(told).replace("%1", cause)});
             if (Textpad::IsLoaded()) {
                 QVERIFY2(!Textpad::get().txtNote->Text().startsWith("B "), qPrintable(context));
                 if (step == EditorSave) {
@@ -731,7 +738,9 @@ class TstDrives : public QObject {
         act(Step(step), f, dest);
         QCOMPARE(snapshot(point), before);
         QVERIFY(processes.launches.isEmpty());
-        QCOMPARE(m_boxes->prompts(), told.isEmpty() ? QStringList() : QStringList{told});
+        const QString cause = "Drive D: now holds another volume than the one this was read from.";
+        QCOMPARE(m_boxes->prompts(),
+                 told.isEmpty() ? QStringList() : QStringList{QString(told).replace("%1", cause)});
         if (Textpad::IsLoaded()) QVERIFY(!Textpad::get().txtNote->Text().startsWith("B "));
         f.FileBox->Refresh();
         QCOMPARE(f.FileBox->ListCount(), 0);

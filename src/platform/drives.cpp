@@ -662,12 +662,13 @@ void checkVolume(const QString& winPath, const QByteArray& volume)
     if (volume.isEmpty()) return;
     const QChar letter = driveLetterOf(winPath);
     if (letter.isNull()) return;
-    // The letter names another volume now: as far as this path goes, the
-    // drive it was read from is not there.
-    if (volumeOf(letter) != volume)
-        raise(ErrDeviceUnavailable, QStringLiteral("The volume this was read from is no longer "
-                                                   "in drive %1:.")
-                                        .arg(letter));
+    const QByteArray now = volumeOf(letter);
+    if (now == volume) return;
+    // As far as this path goes, the drive it was read from is not there.
+    if (!find(letter)) raise(ErrDeviceUnavailable);
+    raise(ErrDeviceUnavailable,
+          QStringLiteral("Drive %1: now holds another volume than the one this was read from.")
+              .arg(letter));
 }
 
 QString toHost(const QString& winPath, const QByteArray& volume)
