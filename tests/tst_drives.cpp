@@ -185,6 +185,7 @@ enum Step {
     ResultsPasted,
     ResultsRun,
     ResultsViewText,
+    OpenFolder,
 };
 
 // A's files and B's: the same names, other contents.
@@ -194,6 +195,7 @@ const QStringList kStickFiles{"photos/shared.jpg", "photos/notes.txt", "photos/s
 void fillStick(const QString& root, const QByteArray& which)
 {
     QDir().mkpath(root + "/photos");
+    QDir().mkpath(root + "/photos/sub");
     for (const QString& f : kStickFiles)
         put(root + '/' + f, which + " " + f.toUtf8());
     // A program the dispatch would start, were it reached.
@@ -430,9 +432,10 @@ class TstDrives : public QObject {
             search("view.txt");
             break;
         case AddNewFolder:
+        case OpenFolder:
             break;
         }
-        if (step >= ResultsPasted) QVERIFY(dig.List1->ListCount() > 0);
+        if (step >= ResultsPasted && step <= ResultsViewText) QVERIFY(dig.List1->ListCount() > 0);
     }
 
     // The step, once the letter names another volume (or none).
@@ -485,6 +488,13 @@ class TstDrives : public QObject {
             dig.mnuCopy_Click();
             f.PastePane(2);
             break;
+        case OpenFolder:
+            // A double-click on a sub-folder the list read from A.
+            f.DirBox->setCurrentRow(2);
+            QCOMPARE(f.DirBox->folderAt(2), QString("D:\\photos\\sub"));
+            QTest::keyClick(f.DirBox, Qt::Key_Return);
+            QCOMPARE(f.DirBox->Path(), QString("D:\\photos"));
+            break;
         case ResultsRun:
         case ResultsViewText:
             dig.List1->setListIndex(0);
@@ -515,6 +525,7 @@ class TstDrives : public QObject {
             {ResultsPasted, "Device not available"},
             {ResultsRun, ""},
             {ResultsViewText, "Cannot open D:\\photos\\view.txt: Device unavailable"},
+            {OpenFolder, ""},
         };
         const QStringList names{"Delete",
                                 "Paste into the pane",
@@ -527,7 +538,8 @@ class TstDrives : public QObject {
                                 "editor's Save",
                                 "search results pasted",
                                 "search results' Run",
-                                "search results' View Text"};
+                                "search results' View Text",
+                                "open a folder of the folder list"};
         for (const auto& [step, told] : steps)
             if (only.isEmpty() || only.contains(step))
                 QTest::addRow("%s", qPrintable(names.at(step))) << int(step) << told;

@@ -245,7 +245,10 @@ void DirListBox::openRow(int row)
     const QString folder = folderAt(row);
     if (folder.isEmpty()) return;
     try {
-        setPath(folder);
+        // A row was read from the volume the list was read from: with
+        // another in the drive it is not there (the drive picked again
+        // shows the new one).
+        setPath(plat::HeldPath(folder, m_volume).use());
     } catch (const plat::FileError&) {
         Refresh(); // the folder went away meanwhile
     }
