@@ -27,6 +27,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
+#include <functional>
+#include <utility>
+
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -203,6 +207,17 @@ void fillStick(const QString& root, const QByteArray& which)
                                                           QFile::ExeOwner | QFile::ReadOther |
                                                           QFile::ExeOther);
 }
+// Runs once at the first file a copy gives its name: a test's swap of
+// sticks between two files of a paste.
+std::function<void()> g_atFirstLanding;
+
+void atLanding(const char* step)
+{
+    if (std::strcmp(step, "landed") != 0 || !g_atFirstLanding) return;
+    const auto run = std::exchange(g_atFirstLanding, nullptr);
+    run();
+}
+
 } // namespace
 
 class TstDrives : public QObject {
@@ -259,6 +274,7 @@ class TstDrives : public QObject {
         mounts::setTableSource({});
         drives::setVolumeSource({});
         fs::setFolderStampHook(nullptr);
+        fs::setCopyStepHook(nullptr);
         drives::setVolumeFolders({"/media", "/run/media", "/mnt"});
         qunsetenv("QUORBIX_DRIVES");
         drives::reload();
@@ -709,6 +725,41 @@ class TstDrives : public QObject {
             f.FileBox->Refresh();
             QCOMPARE(f.FileBox->ListCount(), 0);
         }
+    }
+
+    // A paste from stick A lets events run between files; A swapped for B
+    // meanwhile (the table's watch tells between two files) stops it: what
+    // came from A stays, nothing of B's is copied.
+    void aPasteStopsAtASwapOnTheWay()
+    {
+        QHash<QString, QByteArray> ids{{volume("STICK"), "uuid:a"}};
+        QByteArray text = mountInfo({volume("STICK")});
+        mounts::setTableSource([&] { return text; });
+        drives::setVolumeSource([&](const QString& root) { return ids.value(root, "root"); });
+        fillStick(volume("STICK"), "A");
+        QDir().mkpath(volume("dest"));
+        tableFromMounts();
+        Form1& f = freshWindow();
+        f.DriveBox->setDrive("d:");
+        f.DirBox->setPath("D:\\photos");
+        QVERIFY(testsupport::selectFiles(1, {"notes.txt", "shared.jpg", "view.txt"}));
+        f.CopyPane(1);
+        testsupport::showFolder(2, drives::toWindows(volume("dest")));
+        g_atFirstLanding = [&] {
+            const QString b = volume("STICK");
+            QDir(b).removeRecursively();
+            fillStick(b, "B");
+            ids.insert(b, "uuid:b");
+            text = mountInfo({b}, 90);
+            drives::tableWatch().check(); // as the watch does when the system tells
+        };
+        fs::setCopyStepHook(atLanding);
+        f.PastePane(2);
+        QVERIFY(!g_atFirstLanding);
+        QCOMPARE(testsupport::contents(volume("dest/notes.txt")), QByteArray("A photos/notes.txt"));
+        QCOMPARE(testsupport::contents(volume("dest/shared.jpg")), QByteArray("<missing>"));
+        QCOMPARE(testsupport::contents(volume("dest/view.txt")), QByteArray("<missing>"));
+        QCOMPARE(m_boxes->prompts(), QStringList{"Device not available"});
     }
 
     // Two ext4 sticks of one label mounted in turn on one folder, as a

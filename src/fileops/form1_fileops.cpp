@@ -156,6 +156,7 @@ void ListPaste(Form1& f, int n)
             held = true;
             const plat::HeldPath source(paths.at(i), f.CopiedVolumes.value(paths.at(i)));
             const QString drive = source.path().left(2) + QString::fromLatin1(source.volume());
+            if (!source.seenOnItsVolume()) onTheirVolumes.remove(drive);
             if (!onTheirVolumes.contains(drive)) {
                 source.use();
                 onTheirVolumes.insert(drive);
@@ -279,6 +280,9 @@ void Form1::PastePane(int n)
         try {
             if (!into) into.emplace(targetFolder.use());
             held = true;
+            // Asked of the system once; between files the table's watch
+            // tells of a stick swapped meanwhile.
+            if (from && !sourceFolder.seenOnItsVolume()) from.reset();
             if (!from) from = sourceFolder.use();
             plat::fs::copyFile(source, *into, names.at(i));
         } catch (const plat::FileError& e) {

@@ -699,6 +699,14 @@ const QString& HeldPath::use() const
     return m_path;
 }
 
+bool HeldPath::seenOnItsVolume() const
+{
+    const QChar letter = driveLetterOf(m_path);
+    if (m_volume.isEmpty() || letter.isNull()) return true;
+    const auto e = find(letter);
+    return e && e->volume == m_volume;
+}
+
 HeldPath HeldPath::join(const QString& name) const
 {
     QString p = m_path;

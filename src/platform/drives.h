@@ -92,6 +92,10 @@ class HeldPath {
     // The path, for a step about to use it; FileError 68 when its drive
     // names another volume now, or none.
     const QString& use() const;
+    // Whether its drive named its volume when the table last looked, without
+    // a look at the mount table now: a long step that checked once and lets
+    // events run (a paste) stops at a swap the table's watch saw meanwhile.
+    bool seenOnItsVolume() const;
     // A path inside it (a file of a held folder), on the same volume.
     HeldPath join(const QString& name) const;
     // A text a step takes from a field this path was written into: held
