@@ -4,18 +4,35 @@
 #include "testsupport.h"
 
 #include "controls/filecontrols.h"
+#include "editor/module1.h"
+#include "editor/module2.h"
+#include "editor/notefield.h"
+#include "editor/textpad.h"
+#include "fileops/foldmaker.h"
+#include "fileops/form2.h"
+#include "fileops/namer2.h"
+#include "filesearch/dig.h"
+#include "platform/clipboard.h"
 #include "platform/drives.h"
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
 #include "platform/mounts.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <cstring>
+#include <functional>
+#include <utility>
 
 #include <sys/mount.h>
 #include <unistd.h>
@@ -27,13 +44,13 @@ namespace {
 // A mount table's text as /proc/self/mountinfo gives it, one line a point
 // (host paths in the platform's text form), blanks, tabs, line breaks and
 // backslashes escaped as the kernel escapes them; each mounted from its
-// device (by default /dev/sdb1).
-QByteArray mountInfo(const QStringList& points, const QList<QByteArray>& devices = {})
+// device (by default /dev/sdb1) and numbered from `id` on, as the system
+// numbers a new mount anew.
+QByteArray mountInfo(const QStringList& points, const QList<QByteArray>& devices, int id = 40)
 {
     QByteArray text = "21 1 0:20 / / rw,relatime - ext4 /dev/sda1 rw\n"
                       "22 21 0:21 / /proc rw,relatime - proc proc rw\n"
                       "23 21 0:22 / /mnt rw,relatime - tmpfs tmpfs rw\n";
-    int id = 40;
     for (qsizetype i = 0; i < points.size(); ++i) {
         const QString& p = points[i];
         QByteArray point;
@@ -47,6 +64,11 @@ QByteArray mountInfo(const QStringList& points, const QList<QByteArray>& devices
                 devices.value(i, "/dev/sdb1") + " rw\n";
     }
     return text;
+}
+
+QByteArray mountInfo(const QStringList& points, int id = 40)
+{
+    return mountInfo(points, {}, id);
 }
 
 // "D=v01 E=v02 ...": the letters from D: given in turn to the names.
@@ -118,6 +140,111 @@ void timesOfNoTimes(qint64& ctime, qint64& mtime)
     ctime = mtime = 1000000000;
 }
 
+// Every file and folder under a host folder, with each file's bytes.
+QMap<QString, QByteArray> snapshot(const QString& host)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(host, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = path.mid(host.size());
+        if (rel.startsWith("/lost+found")) continue;
+        out.insert(rel,
+                   it.fileInfo().isDir() ? QByteArray("<folder>") : testsupport::contents(path));
+    }
+    return out;
+}
+
+// An ext4 image of a given label, mounted on a folder and taken out again
+// as a stick is (the superuser only).
+class Ext4Image {
+  public:
+    Ext4Image(const QString& image, const QString& label) : m_image(image)
+    {
+        if (::geteuid() != 0 || ::access("/dev/loop-control", R_OK | W_OK) != 0) return;
+        const QString mkfs =
+            QStandardPaths::findExecutable("mkfs.ext4", {"/usr/sbin", "/sbin", "/usr/bin"});
+        QFile f(image);
+        if (mkfs.isEmpty() || !f.open(QIODevice::WriteOnly) || !f.resize(qint64(8) << 20)) return;
+        f.close();
+        m_made = runs(mkfs, {"-q", "-F", "-L", label, image});
+    }
+    ~Ext4Image() { unmount(); }
+    Ext4Image(const Ext4Image&) = delete;
+    Ext4Image& operator=(const Ext4Image&) = delete;
+    bool made() const { return m_made; }
+    bool mount(const QString& point)
+    {
+        QDir().mkpath(point);
+        if (!m_made || !runs("mount", {"-o", "loop", m_image, point})) return false;
+        m_point = QFile::encodeName(point);
+        return true;
+    }
+    void unmount()
+    {
+        if (m_point.isEmpty()) return;
+        if (::umount2(m_point.constData(), 0) != 0) ::umount2(m_point.constData(), MNT_DETACH);
+        m_point.clear();
+    }
+
+  private:
+    static bool runs(const QString& program, const QStringList& args)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(program, args);
+        return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    }
+    QString m_image;
+    QByteArray m_point;
+    bool m_made = false;
+};
+
+// The steps a pane (and what was taken from it) can take on a held path.
+enum Step {
+    Delete,
+    PasteIntoPane,
+    Rename,
+    AddNewFolder,
+    RunProgram,
+    ViewText,
+    CopyFileTo,
+    PasteCopyList,
+    EditorSave,
+    ResultsPasted,
+    ResultsRun,
+    ResultsViewText,
+    OpenFolder,
+};
+
+// A's files and B's: the same names, other contents.
+const QStringList kStickFiles{"photos/shared.jpg", "photos/notes.txt", "photos/setup.exe",
+                              "photos/view.txt"};
+
+void fillStick(const QString& root, const QByteArray& which)
+{
+    QDir().mkpath(root + "/photos");
+    QDir().mkpath(root + "/photos/sub");
+    for (const QString& f : kStickFiles)
+        put(root + '/' + f, which + " " + f.toUtf8());
+    // A program the dispatch would start, were it reached.
+    QFile::setPermissions(root + "/photos/setup.exe", QFile::ReadOwner | QFile::WriteOwner |
+                                                          QFile::ExeOwner | QFile::ReadOther |
+                                                          QFile::ExeOther);
+}
+// Runs once at the first file a copy gives its name: a test's swap of
+// sticks between two files of a paste.
+std::function<void()> g_atFirstLanding;
+
+void atLanding(const char* step)
+{
+    if (std::strcmp(step, "landed") != 0 || !g_atFirstLanding) return;
+    const auto run = std::exchange(g_atFirstLanding, nullptr);
+    run();
+}
+
 } // namespace
 
 class TstDrives : public QObject {
@@ -165,11 +292,16 @@ class TstDrives : public QObject {
 
     void cleanup()
     {
+        Module1::TextChanged = false; // no question about the editor's text
+        for (auto unload : {&Textpad::UnloadIfLoaded, &Dig::UnloadIfLoaded, &Namer2::UnloadIfLoaded,
+                            &FoldMaker::UnloadIfLoaded, &Form2::UnloadIfLoaded})
+            unload();
         Form1::UnloadIfLoaded();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         mounts::setTableSource({});
         drives::setVolumeSource({});
         fs::setFolderStampHook(nullptr);
+        fs::setCopyStepHook(nullptr);
         drives::setVolumeFolders({"/media", "/run/media", "/mnt"});
         qunsetenv("QUORBIX_DRIVES");
         drives::reload();
@@ -380,6 +512,441 @@ class TstDrives : public QObject {
         QCOMPARE(offered(f.Drive4), (QStringList{"c: [/]", "d: [stick]"}));
     }
 
+    // Pane 1 on D:\photos of stick A, and what the step takes from it
+    // before A goes: a selection, a copy list, a document, search results.
+    void prepare(Step step, Form1& f, const QString& dest)
+    {
+        f.DriveBox->setDrive("d:");
+        f.DirBox->setPath("D:\\photos");
+        testsupport::showFolder(2, dest);
+        Dig& dig = Dig::get();
+        const auto search = [&dig](const QString& pattern) {
+            dig.txtvalue->setText("D:\\photos");
+            dig.textval->setText(pattern);
+            dig.Check1->setChecked(false);
+            dig.Command2->Press();
+        };
+        switch (step) {
+        case Delete:
+            QVERIFY(testsupport::selectFiles(1, {"shared.jpg"}));
+            break;
+        case PasteIntoPane: {
+            const QString from = drives::toWindows(volume("from"));
+            testsupport::showFolder(2, from);
+            QVERIFY(testsupport::selectFiles(2, {"notes.txt"}));
+            f.CopyPane(2);
+            break;
+        }
+        case Rename:
+        case CopyFileTo:
+            QVERIFY(testsupport::selectFiles(1, {"notes.txt"}));
+            break;
+        case PasteCopyList:
+            QVERIFY(testsupport::selectFiles(1, {"notes.txt"}));
+            f.CopyPane(1);
+            break;
+        case RunProgram:
+            QVERIFY(testsupport::selectFiles(1, {"setup.exe"}));
+            break;
+        case ViewText:
+            QVERIFY(testsupport::selectFiles(1, {"view.txt"}));
+            f.Text7->setText("1");
+            break;
+        case EditorSave:
+            QVERIFY(Module2::LoadTextFile("D:\\photos\\notes.txt"));
+            Textpad::get().txtNote->setText("typed on A");
+            QVERIFY(Module1::TextChanged);
+            break;
+        case ResultsPasted:
+            search("*.txt");
+            break;
+        case ResultsRun:
+            search("*.exe");
+            break;
+        case ResultsViewText:
+            search("view.txt");
+            break;
+        case AddNewFolder:
+        case OpenFolder:
+            break;
+        }
+        if (step >= ResultsPasted && step <= ResultsViewText) QVERIFY(dig.List1->ListCount() > 0);
+    }
+
+    // The step, once the letter names another volume (or none).
+    void act(Step step, Form1& f, const QString& dest)
+    {
+        Dig& dig = Dig::get();
+        switch (step) {
+        case Delete:
+            f.mnuDelete1_Click();
+            break;
+        case PasteIntoPane:
+            f.PastePane(1);
+            break;
+        case Rename: {
+            f.RenameFilePane(1);
+            Namer2& d = Namer2::get();
+            d.Text1->setText("renamed.txt");
+            d.Command1->Press();
+            break;
+        }
+        case AddNewFolder: {
+            f.AddNewFolderPane(1);
+            FoldMaker& d = FoldMaker::get();
+            d.Text1->setText("new");
+            d.Command1->Press();
+            break;
+        }
+        case RunProgram:
+            f.PaneDblClick(1);
+            break;
+        case ViewText:
+            f.mnuOpenTextFile_Click();
+            break;
+        case CopyFileTo: {
+            f.CopyFileToPane(1);
+            Form2& d = Form2::get();
+            d.Text2->setText(dest);
+            d.Command1->Press();
+            break;
+        }
+        case PasteCopyList:
+            f.PastePane(2);
+            break;
+        case EditorSave:
+            Module1::SaveDocument();
+            break;
+        case ResultsPasted:
+            dig.List1->setListIndex(0);
+            dig.mnuSelectall_Click();
+            dig.mnuCopy_Click();
+            f.PastePane(2);
+            break;
+        case OpenFolder:
+            // A double-click on a sub-folder the list read from A.
+            f.DirBox->setCurrentRow(2);
+            QCOMPARE(f.DirBox->folderAt(2), QString("D:\\photos\\sub"));
+            QTest::keyClick(f.DirBox, Qt::Key_Return);
+            QCOMPARE(f.DirBox->Path(), QString("D:\\photos"));
+            break;
+        case ResultsRun:
+        case ResultsViewText:
+            dig.List1->setListIndex(0);
+            if (step == ResultsRun)
+                dig.mnuExecute_Click();
+            else
+                dig.mnuView_Click();
+            break;
+        }
+    }
+
+    void stepRows(const QList<Step>& only = {})
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<QString>("told"); // what the user is told; the same with no drive
+        const QList<std::pair<Step, QString>> steps{
+            {Delete, "Could not move to the Trash; this file was not deleted:\n"
+                     "D:\\photos\\shared.jpg\n"
+                     "    %1"},
+            {PasteIntoPane, "Device not available"},
+            {Rename, "Device not available"},
+            {AddNewFolder, "Device not available"},
+            {RunProgram, "Cannot start D:\\photos\\setup.exe: it cannot be run on this system."},
+            {ViewText, "Cannot open D:\\photos\\view.txt: Device unavailable"},
+            {CopyFileTo, "Device not available"},
+            {PasteCopyList, "Device not available"},
+            {EditorSave, "Device unavailable"},
+            {ResultsPasted, "Device not available"},
+            {ResultsRun, ""},
+            {ResultsViewText, "Cannot open D:\\photos\\view.txt: Device unavailable"},
+            {OpenFolder, ""},
+        };
+        const QStringList names{"Delete",
+                                "Paste into the pane",
+                                "Rename",
+                                "Add New Folder",
+                                "double-click a program",
+                                "View Text",
+                                "Copy File To",
+                                "paste a copy list taken on A",
+                                "editor's Save",
+                                "search results pasted",
+                                "search results' Run",
+                                "search results' View Text",
+                                "open a folder of the folder list"};
+        for (const auto& [step, told] : steps)
+            if (only.isEmpty() || only.contains(step))
+                QTest::addRow("%s", qPrintable(names.at(step))) << int(step) << told;
+    }
+
+    // What a held path resolves to once the mount table moves: the host path
+    // while its letter names the volume it was read from, 68 otherwise.
+    void heldPathAcrossSwaps_data()
+    {
+        QTest::addColumn<QList<QStringList>>("steps"); // "point=volume" mounted at each step
+        QTest::addColumn<QString>("held");             // read at the first step
+        QTest::addColumn<QString>("resolves");         // at the last: "68" or the host path
+        using Steps = QList<QStringList>;
+        QTest::newRow("A out, B in at the same point")
+            << Steps{{"STICK=a"}, {"STICK=b"}} << "D:\\photos\\a.txt"
+            << "68";
+        QTest::newRow("A out, B in at another point")
+            << Steps{{"STICK=a"}, {}, {"OTHER=b"}} << "D:\\photos\\a.txt"
+            << "68";
+        QTest::newRow("A swapped for B at another point at once")
+            << Steps{{"STICK=a"}, {"OTHER=b"}} << "D:\\photos\\a.txt"
+            << "68";
+        QTest::newRow("A out, nothing in") << Steps{{"STICK=a"}, {}} << "D:\\photos"
+                                           << "68";
+        QTest::newRow("the same stick back at the same point")
+            << Steps{{"STICK=a"}, {}, {"STICK=a"}} << "D:\\photos\\a.txt"
+            << "STICK/photos/a.txt";
+        QTest::newRow("the same stick back at another point")
+            << Steps{{"STICK=a"}, {}, {"OTHER=a"}} << "D:\\photos\\a.txt"
+            << "OTHER/photos/a.txt";
+        QTest::newRow("B, then the same stick back")
+            << Steps{{"STICK=a"}, {"STICK=b"}, {"STICK=a"}} << "D:\\"
+            << "STICK";
+        QTest::newRow("A stays while another comes and goes")
+            << Steps{{"STICK=a"}, {"STICK=a", "OTHER=b"}, {"STICK=a"}} << "D:\\photos"
+            << "STICK/photos";
+        // D: to Z: taken, three more volumes without a letter; Z:'s volume
+        // goes out and its letter is free for one of them.
+        QStringList all;
+        for (int i = 1; i <= 23; ++i)
+            all.append(QString("v%1=z%1").arg(i, 2, 10, QChar('0')));
+        all << "w1=w1"
+            << "w2=w2"
+            << "w3=w3";
+        QStringList oneFreed = all;
+        oneFreed.removeAll("v23=z23");
+        QTest::newRow("every letter taken, one freed")
+            << Steps{all, oneFreed} << "Z:\\photos\\a.txt"
+            << "68";
+        QTest::newRow("every letter taken, another freed")
+            << Steps{all, QStringList(all).mid(1)} << "Z:\\photos\\a.txt"
+            << "Z/photos/a.txt";
+    }
+
+    void heldPathAcrossSwaps()
+    {
+        QFETCH(QList<QStringList>, steps);
+        QFETCH(QString, held);
+        QFETCH(QString, resolves);
+        QHash<QString, QByteArray> ids; // mount point -> identity
+        QByteArray text;
+        int mountId = 40;
+        mounts::setTableSource([&] { return text; });
+        drives::setVolumeSource([&](const QString& root) {
+            return root == "/" ? QByteArray("root") : ids.value(root);
+        });
+        const QString base = m_volumes->path() + '/';
+        drives::HeldPath path;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            QStringList points;
+            ids.clear();
+            for (const QString& p : steps[i]) {
+                const QString point = base + p.section('=', 0, 0);
+                points.append(point);
+                ids.insert(point, p.section('=', 1).toUtf8());
+            }
+            // Every mount is a new one, as the system numbers it.
+            text = mountInfo(points, mountId);
+            mountId += 100;
+            if (i == 0) {
+                tableFromMounts();
+                path = drives::HeldPath(held);
+                QVERIFY(!path.volume().isEmpty());
+            }
+        }
+        QString got;
+        try {
+            got = drives::toHost(path.path(), path.volume());
+            QVERIFY(path.onItsVolume());
+        } catch (const FileError& e) {
+            got = QString::number(e.number());
+            QVERIFY(!path.onItsVolume());
+        }
+        // "Z" stands for the volume that holds Z: at the last step.
+        if (resolves.startsWith("Z/"))
+            resolves.replace(0, 1, drives::find('Z')->hostRoot.mid(base.size()));
+        QCOMPARE(got.startsWith(base) ? got.mid(base.size()) : got, resolves);
+    }
+
+    // What a step on D: names as its cause once stick A left it.
+    static QString causeForD()
+    {
+        return drives::find('D')
+                   ? "Drive D: now holds another volume than the one this was read from."
+                   : "No drive has this letter.";
+    }
+
+    // Pane 1 on stick A; A goes and B takes its letter (at the same mount
+    // point or at another), or nothing does: each step leaves B as it was,
+    // runs nothing, and tells the user what the same step tells with no
+    // drive at all. The mount table and the volumes are the tests' seams.
+    void stepsOnASwappedStick_data() { stepRows(); }
+
+    void stepsOnASwappedStick()
+    {
+        QFETCH(int, step);
+        QFETCH(QString, told);
+        for (const QString swap : {"same point", "another point", "no drive"}) {
+            cleanup();
+            init();
+            const QString context = swap + ": " + QTest::currentDataTag();
+            QHash<QString, QByteArray> ids{{volume("STICK"), "uuid:a"}};
+            QByteArray text = mountInfo({volume("STICK")});
+            mounts::setTableSource([&] { return text; });
+            drives::setVolumeSource([&](const QString& root) { return ids.value(root, "root"); });
+            fillStick(volume("STICK"), "A");
+            QDir().mkpath(volume("dest"));
+            QDir().mkpath(volume("from"));
+            put(volume("from/notes.txt"), "C notes");
+            tableFromMounts();
+            testsupport::RecordingProcesses processes;
+            Form1& f = freshWindow();
+            prepare(Step(step), f, drives::toWindows(volume("dest")));
+            if (QTest::currentTestFailed()) return;
+            m_boxes->clear();
+
+            QString b = volume("STICK");
+            if (swap == "same point") {
+                QDir(b).removeRecursively();
+                fillStick(b, "B");
+                ids.insert(b, "uuid:b");
+                text = mountInfo({b}, 90); // a new mount at the same point
+            } else if (swap == "another point") {
+                b = volume("OTHER");
+                fillStick(b, "B");
+                ids.insert(b, "uuid:b");
+                text = mountInfo({b}, 90);
+            } else {
+                text = mountInfo({});
+            }
+            const auto before = snapshot(b);
+            const auto destBefore = snapshot(volume("dest"));
+
+            act(Step(step), f, drives::toWindows(volume("dest")));
+
+            QVERIFY2(snapshot(b) == before, qPrintable(context));
+            QVERIFY2(snapshot(volume("dest")) == destBefore, qPrintable(context));
+            QVERIFY2(processes.launches.isEmpty(), qPrintable(context));
+            // A cause the message names: the other volume where the letter
+            // went to it, or no drive (a new volume waits for a letter
+            // never given back).
+            const QString cause = causeForD();
+            QCOMPARE(m_boxes->prompts(), told.isEmpty()
+                                             ? QStringList()
+                                             : QStringList{QString(told).replace("%1", cause)});
+            if (Textpad::IsLoaded()) {
+                QVERIFY2(!Textpad::get().txtNote->Text().startsWith("B "), qPrintable(context));
+                if (step == EditorSave) {
+                    QCOMPARE(Textpad::get().txtNote->Text(), QString("typed on A"));
+                    QVERIFY(Module1::TextChanged);
+                }
+            }
+            // A refreshed pane shows nothing of another volume under A's path.
+            f.FileBox->Refresh();
+            QCOMPARE(f.FileBox->ListCount(), 0);
+        }
+    }
+
+    // A paste from stick A lets events run between files; A swapped for B
+    // meanwhile (the table's watch tells between two files) stops it: what
+    // came from A stays, nothing of B's is copied.
+    void aPasteStopsAtASwapOnTheWay()
+    {
+        QHash<QString, QByteArray> ids{{volume("STICK"), "uuid:a"}};
+        QByteArray text = mountInfo({volume("STICK")});
+        mounts::setTableSource([&] { return text; });
+        drives::setVolumeSource([&](const QString& root) { return ids.value(root, "root"); });
+        fillStick(volume("STICK"), "A");
+        QDir().mkpath(volume("dest"));
+        tableFromMounts();
+        Form1& f = freshWindow();
+        f.DriveBox->setDrive("d:");
+        f.DirBox->setPath("D:\\photos");
+        QVERIFY(testsupport::selectFiles(1, {"notes.txt", "shared.jpg", "view.txt"}));
+        f.CopyPane(1);
+        testsupport::showFolder(2, drives::toWindows(volume("dest")));
+        g_atFirstLanding = [&] {
+            const QString b = volume("STICK");
+            QDir(b).removeRecursively();
+            fillStick(b, "B");
+            ids.insert(b, "uuid:b");
+            text = mountInfo({b}, 90);
+            drives::tableWatch().check(); // as the watch does when the system tells
+        };
+        fs::setCopyStepHook(atLanding);
+        f.PastePane(2);
+        QVERIFY(!g_atFirstLanding);
+        QCOMPARE(testsupport::contents(volume("dest/notes.txt")), QByteArray("A photos/notes.txt"));
+        QCOMPARE(testsupport::contents(volume("dest/shared.jpg")), QByteArray("<missing>"));
+        QCOMPARE(testsupport::contents(volume("dest/view.txt")), QByteArray("<missing>"));
+        QCOMPARE(m_boxes->prompts(), QStringList{"Device not available"});
+    }
+
+    // Two ext4 sticks of one label mounted in turn on one folder, as a
+    // desktop mounts them: pane 1 on the first; with the second in its
+    // place each step fails as for a drive that is not there and leaves the
+    // second as it was. The first stick back, the pane works again.
+    void stepsOnASwappedRealStick_data()
+    {
+        stepRows({Delete, PasteIntoPane, Rename, AddNewFolder, RunProgram, ViewText, EditorSave});
+    }
+
+    void stepsOnASwappedRealStick()
+    {
+        QFETCH(int, step);
+        QFETCH(QString, told);
+        if (::geteuid() != 0) QSKIP("a volume is mounted only as the superuser");
+        Ext4Image a(volume("a.img"), "STICK");
+        Ext4Image b(volume("b.img"), "STICK");
+        if (!a.made() || !b.made()) QSKIP("no ext4 image can be mounted here");
+        const QString point = volume("STICK");
+        QVERIFY(b.mount(point));
+        fillStick(point, "B");
+        b.unmount();
+        QVERIFY(a.mount(point));
+        fillStick(point, "A");
+        QDir().mkpath(volume("dest"));
+        QDir().mkpath(volume("from"));
+        put(volume("from/notes.txt"), "C notes");
+        tableFromMounts();
+        testsupport::RecordingProcesses processes;
+        Form1& f = freshWindow();
+        const QString dest = drives::toWindows(volume("dest"));
+        prepare(Step(step), f, dest);
+        m_boxes->clear();
+
+        a.unmount();
+        QVERIFY(b.mount(point));
+        const auto before = snapshot(point);
+        act(Step(step), f, dest);
+        QCOMPARE(snapshot(point), before);
+        QVERIFY(processes.launches.isEmpty());
+        const QString cause = causeForD();
+        QCOMPARE(m_boxes->prompts(),
+                 told.isEmpty() ? QStringList() : QStringList{QString(told).replace("%1", cause)});
+        if (Textpad::IsLoaded()) QVERIFY(!Textpad::get().txtNote->Text().startsWith("B "));
+        f.FileBox->Refresh();
+        QCOMPARE(f.FileBox->ListCount(), 0);
+
+        // The same stick back: what still shows it works again.
+        b.unmount();
+        QVERIFY(a.mount(point));
+        f.FileBox->Refresh();
+        QCOMPARE(f.FileBox->ListCount(), kStickFiles.size());
+        if (step == EditorSave) {
+            QCOMPARE(Textpad::get().txtNote->Text(), QString("typed on A"));
+            QVERIFY(Module1::SaveDocument());
+            QCOMPARE(testsupport::contents(point + "/photos/notes.txt"),
+                     QByteArray("typed on A\r\n"));
+        }
+    }
+
     // A real volume mounted while the program runs is offered in all five
     // drive lists once the watch has read the table (and at the latest when
     // a list opens), under the next free letter; once out, it is offered no
@@ -411,9 +978,10 @@ class TstDrives : public QObject {
             QTRY_COMPARE_WITH_TIMEOUT(offered(l), (QStringList{"c: [/]", "e: [second]"}), 20000);
     }
 
-    // Two sticks of one label, swapped under a pane, each show their own
-    // files, though the second may be given the first one's numbers and its
-    // top folder keeps no times.
+    // Two sticks of one label, swapped under a pane: the pane shows nothing
+    // of the second under the first one's path, though the second may be
+    // given the first one's numbers and its top folder keeps no times; once
+    // the drive is picked again, the second stick's own files.
     void sticksOfOneLabelSwapped()
     {
         if (::geteuid() != 0) QSKIP("a volume is mounted only as the superuser");
@@ -432,10 +1000,15 @@ class TstDrives : public QObject {
         put(volume("STICK/second stick.txt"), "2");
         // A click in another pane refreshes pane 4, as the user would see it.
         ctl::FileListBox::RefreshTogether({f.FileBox4});
+        QCOMPARE(f.FileBox4->ListCount(), 0);
+        f.DirBox4->RefreshIfChanged();
+        // The second stick is a new volume: it takes a letter of its own
+        // and D: waits for the first.
+        QTRY_COMPARE_WITH_TIMEOUT(offered(f.Drive4), (QStringList{"c: [/]", "e: [STICK]"}), 10000);
+        f.Drive4->setDrive("e:");
         QCOMPARE(f.FileBox4->ListCount(), 1);
         QCOMPARE(f.FileBox4->List(0), QString("second stick.txt"));
-        f.DirBox4->RefreshIfChanged();
-        QCOMPARE(f.Drive4->Drive(), QString("d: [STICK]"));
+        QCOMPARE(m_boxes->prompts(), QStringList());
     }
 
     // Mount changes are taken together: one change or a burst of them, told

@@ -102,9 +102,14 @@ DriveListBox::DriveListBox(QWidget* parent, const char* name) : QComboBox(parent
     for (int i = 0; i < count(); ++i)
         if (itemText(i).at(0).toUpper() == cur) setCurrentIndex(i);
     m_shown = currentText();
+    m_shownVolume = volumeShown();
     connect(this, &QComboBox::activated, this, [this](int) {
-        if (currentText() == m_shown) return;
+        // The same drive picked again is a change once its letter names
+        // another volume than when it was taken: the pane reads it anew.
+        const QByteArray volume = volumeShown();
+        if (currentText() == m_shown && volume == m_shownVolume) return;
         m_shown = currentText();
+        m_shownVolume = volume;
         emit Change();
     });
     connect(&plat::drives::tableWatch(), &plat::drives::TableWatch::changed, this, [this] {
@@ -128,6 +133,12 @@ void DriveListBox::Refresh()
     m_shown = Drive();
 }
 
+QByteArray DriveListBox::volumeShown() const
+{
+    const QString d = Drive();
+    return d.isEmpty() ? QByteArray() : plat::drives::volumeOf(d.at(0));
+}
+
 void DriveListBox::showPopup()
 {
     plat::drives::tableWatch().check(); // what the watch may not have told yet
@@ -144,6 +155,7 @@ void DriveListBox::setDrive(const QString& drive)
             if (i != currentIndex()) {
                 setCurrentIndex(i);
                 m_shown = currentText();
+                m_shownVolume = volumeShown();
                 emit Change();
             }
             return;
@@ -163,6 +175,7 @@ DirListBox::DirListBox(QWidget* parent, const char* name) : ListBox(parent, name
     // stand one step further in.
     rowsModel().indent = [this](int row) { return 2 * std::min(row, m_firstSubFolder); };
     m_path = plat::drives::currentFolder();
+    m_volume = plat::drives::volumeOf(m_path.at(0));
     fill(plat::fs::Reread::WhenChanged);
 }
 
@@ -184,11 +197,13 @@ void DirListBox::setPath(const QString& path)
         if (plat::winpath::isRoot(target)) plat::raise(plat::ErrDeviceUnavailable);
         plat::raise(plat::ErrPathNotFound);
     }
-    if (target == m_path) {
+    const QByteArray volume = plat::drives::volumeOf(target.at(0));
+    if (target == m_path && volume == m_volume) {
         fill(plat::fs::Reread::WhenChanged);
         return;
     }
     m_path = target;
+    m_volume = volume;
     fill(plat::fs::Reread::WhenChanged);
     emit Change();
 }
@@ -207,7 +222,8 @@ void DirListBox::fill(plat::fs::Reread how)
 {
     QStringList parts = m_path.mid(3).split('\\', Qt::SkipEmptyParts);
     try {
-        m_names = plat::fs::folderNames(m_path, how);
+        // Another volume's folders never show under this one's path.
+        m_names = plat::fs::folderNames(held().use(), how);
     } catch (const plat::FileError&) {
         m_names.reset(); // a folder removed behind our back lists no sub-folders
     }
@@ -241,7 +257,10 @@ void DirListBox::openRow(int row)
     const QString folder = folderAt(row);
     if (folder.isEmpty()) return;
     try {
-        setPath(folder);
+        // A row was read from the volume the list was read from: with
+        // another in the drive it is not there (the drive picked again
+        // shows the new one).
+        setPath(plat::HeldPath(folder, m_volume).use());
     } catch (const plat::FileError&) {
         Refresh(); // the folder went away meanwhile
     }
@@ -307,7 +326,8 @@ FileListBox::FileListBox(QWidget* parent, const char* name) : RowsView(parent)
     setModel(&m_model);
     showNamesAsOnScreen(this);
     m_path = plat::drives::currentFolder();
-    showNames(readingOf(m_path, plat::fs::Reread::WhenChanged));
+    m_volume = plat::drives::volumeOf(m_path.at(0));
+    showNames(readingOf(held(), plat::fs::Reread::WhenChanged));
 }
 
 void FileListBox::setPath(const QString& path)
@@ -315,25 +335,27 @@ void FileListBox::setPath(const QString& path)
     const QString target = asFolderPath(path);
     if (!plat::fs::folderExists(target)) plat::raise(plat::ErrPathNotFound);
     m_path = target;
-    showNames(readingOf(m_path, plat::fs::Reread::WhenChanged));
+    m_volume = plat::drives::volumeOf(target.at(0));
+    showNames(readingOf(held(), plat::fs::Reread::WhenChanged));
 }
 
 void FileListBox::setPattern(const QString& pattern)
 {
     m_pattern = pattern;
-    showNames(readingOf(m_path, plat::fs::Reread::WhenChanged));
+    showNames(readingOf(held(), plat::fs::Reread::WhenChanged));
 }
 
 void FileListBox::Refresh()
 {
-    showNames(readingOf(m_path, plat::fs::Reread::Always));
+    showNames(readingOf(held(), plat::fs::Reread::Always));
 }
 
-std::shared_ptr<const plat::fs::FolderNames> FileListBox::readingOf(const QString& folder,
+std::shared_ptr<const plat::fs::FolderNames> FileListBox::readingOf(const plat::HeldPath& folder,
                                                                     plat::fs::Reread how)
 {
     try {
-        return plat::fs::folderNames(folder, how);
+        // Another volume's files never show under this one's path.
+        return plat::fs::folderNames(folder.use(), how);
     } catch (const plat::FileError&) {
         return {}; // unreadable or vanished folder: an empty list
     }
@@ -341,13 +363,14 @@ std::shared_ptr<const plat::fs::FolderNames> FileListBox::readingOf(const QStrin
 
 void FileListBox::RefreshTogether(const QList<FileListBox*>& lists)
 {
-    // Lists on one folder share its reading, also one that cannot be kept
-    // because the folder has just changed.
+    // Lists on one folder of one volume share its reading, also one that
+    // cannot be kept because the folder has just changed.
     QHash<QString, std::shared_ptr<const plat::fs::FolderNames>> taken;
     for (FileListBox* l : lists) {
-        auto it = taken.find(l->m_path);
+        const QString key = l->m_path + QChar(0) + QString::fromLatin1(l->m_volume);
+        auto it = taken.find(key);
         if (it == taken.end())
-            it = taken.insert(l->m_path, readingOf(l->m_path, plat::fs::Reread::WhenChanged));
+            it = taken.insert(key, readingOf(l->held(), plat::fs::Reread::WhenChanged));
         l->showNames(*it);
     }
 }

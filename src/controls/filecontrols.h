@@ -3,6 +3,7 @@
 // folder list and a multi-select file list filtered by a pattern.
 #include "controls/controls.h"
 
+#include "platform/drives.h"
 #include "platform/filesys.h"
 
 #include <QAbstractListModel>
@@ -30,8 +31,10 @@ class DriveListBox : public QComboBox {
     void Change();
 
   private:
-    QString m_shown;     // the drive last taken, so picking it again is no change
-    quint64 m_table = 0; // the drive table's generation the entries were taken at
+    QByteArray volumeShown() const;
+    QString m_shown;          // the drive last taken, so picking it again is no change...
+    QByteArray m_shownVolume; // ...while its letter still names the volume it named then
+    quint64 m_table = 0;      // the drive table's generation the entries were taken at
 };
 
 // The folder list: the open folder's ancestors, the folder itself and its
@@ -42,8 +45,12 @@ class DirListBox : public ListBox {
   public:
     explicit DirListBox(QWidget* parent, const char* name);
     QString Path() const { return m_path; }
+    // The folder with the volume it was read from, for a step that uses it.
+    plat::HeldPath held() const { return {m_path, m_volume}; }
     // Accepts a full path, "d:", or a drive list's Drive text. Throws
-    // FileError (76 for a missing folder, 68 for no drive).
+    // FileError (76 for a missing folder, 68 for no drive). The folder is
+    // read anew, also when it is the one shown: its letter may name another
+    // volume by now.
     void setPath(const QString& path);
     // Re-reads the folder tree, as a command that changed a folder needs.
     void Refresh();
@@ -64,6 +71,7 @@ class DirListBox : public ListBox {
     void fill(plat::fs::Reread how);
     void openRow(int row);
     QString m_path;
+    QByteArray m_volume;      // the volume m_path was read from
     QStringList m_folders;    // the full path of each row
     int m_firstSubFolder = 0; // rows before it show an open folder
     QIcon m_open, m_closed;
@@ -93,12 +101,17 @@ class FileListBox : public RowsView {
   public:
     explicit FileListBox(QWidget* parent, const char* name);
     QString Path() const { return m_path; }
-    void setPath(const QString& path); // throws FileError 76 for a missing folder
+    // The folder with the volume it was read from, for a step that uses it.
+    plat::HeldPath held() const { return {m_path, m_volume}; }
+    // Throws FileError 76 for a missing folder; read from the volume the
+    // drive names now.
+    void setPath(const QString& path);
     QString Pattern() const { return m_pattern; }
     void setPattern(const QString& pattern);
     QString FileName() const { return List(ListIndex()); }
     // Re-reads the folder and shows it as it is now; drops the selection and
-    // the current entry and raises nothing. A folder that is gone lists
+    // the current entry and raises nothing. A folder that is gone, or whose
+    // letter names another volume than the one it was read from, lists
     // nothing. The names are taken again only when the reading changed.
     void Refresh();
     // Refreshes several lists as one, as a click in another pane does: each
@@ -134,12 +147,13 @@ class FileListBox : public RowsView {
 
   private:
     QModelIndex row(int i) const { return m_model.index(i); }
-    static std::shared_ptr<const plat::fs::FolderNames> readingOf(const QString& folder,
+    static std::shared_ptr<const plat::fs::FolderNames> readingOf(const plat::HeldPath& folder,
                                                                   plat::fs::Reread how);
     void showNames(const std::shared_ptr<const plat::fs::FolderNames>& names);
     void dropCurrentAndSelection();
     NameListModel m_model;
     QString m_path;
+    QByteArray m_volume; // the volume m_path was read from
     QString m_pattern = QStringLiteral("*.*");
     // what the list shows was taken from this reading with this pattern
     std::shared_ptr<const plat::fs::FolderNames> m_shown;

@@ -44,7 +44,7 @@ void NewDocument()
 bool SaveDocument()
 {
     Textpad& pad = Textpad::get();
-    if (!pad.NeedsName()) return Module2::SaveTextFile(pad.DocumentPath());
+    if (!pad.NeedsName()) return Module2::SaveTextFile(pad.Document());
     if (pad.ChooseFile(true) != Textpad::Choice::Chosen) return false;
     return Module2::SaveTextFile(pad.CMDialog1.FileName);
 }

@@ -190,11 +190,11 @@ QString readText(plat::fs::FileReader& file, FileFormat* format)
 
 // The file's text and its format, under the hourglass; false with the
 // reason when it cannot be read.
-bool readWhole(const QString& path, QString* text, FileFormat* format, QString* reason)
+bool readWhole(const plat::HeldPath& path, QString* text, FileFormat* format, QString* reason)
 {
     plat::setHourglass(true);
     try {
-        plat::fs::FileReader file(path, LoadCeiling());
+        plat::fs::FileReader file(path.use(), LoadCeiling());
         try {
             *text = readText(file, format);
         } catch (const std::bad_alloc&) {
@@ -213,8 +213,9 @@ bool readWhole(const QString& path, QString* text, FileFormat* format, QString* 
 // file was written in comes back in *used. The preview is a file the
 // program names, written beside the document with the document's own
 // permission bits (`model`); a document is written as the user named it.
-bool writeEditorText(const QString& path, FileFormat* used, const QString* model = nullptr)
+bool writeEditorText(const plat::HeldPath& held, FileFormat* used, const QString* model = nullptr)
 {
+    const QString& path = held.path();
     Textpad& pad = Textpad::get();
     FileFormat format = pad.DocumentFormat();
     plat::setHourglass(true);
@@ -222,6 +223,7 @@ bool writeEditorText(const QString& path, FileFormat* used, const QString* model
         const QString text = pad.txtNote->Text();
         QByteArray data = encodeText(text, &format);
         data.append("\r\n", 2);
+        held.use();
         if (model)
             plat::fs::writeOwnFile(path, data, *model);
         else
@@ -307,7 +309,7 @@ QString errorDescription(int number, const QString& detail)
     }
 }
 
-bool LoadTextFile(const QString& path, QString* reason)
+bool LoadTextFile(const plat::HeldPath& path, QString* reason)
 {
     // The file is read before the question, so that a file that cannot be
     // read costs no question.
@@ -328,7 +330,7 @@ bool LoadTextFile(const QString& path, QString* reason)
     }
     plat::setHourglass(true);
     Textpad& pad = Textpad::get();
-    pad.setDocument(path.toUpper(), path, format);
+    pad.setDocument(path.path().toUpper(), path.path(), format, path.volume());
     try {
         pad.txtNote->setText(text);
     } catch (const std::bad_alloc&) {
@@ -366,7 +368,7 @@ void SetReadBlockForTests(qsizetype bytes)
     g_blockForTests = bytes;
 }
 
-bool SaveTextFile(const QString& path)
+bool SaveTextFile(const plat::HeldPath& path)
 {
     if (path.isEmpty()) return true;
     FileFormat used;
@@ -376,18 +378,18 @@ bool SaveTextFile(const QString& path)
     return true;
 }
 
-bool SaveTempHtml(const QString& path, const QString& document)
+bool SaveTempHtml(const plat::HeldPath& path, const QString& document)
 {
     FileFormat used;
     return writeEditorText(path, &used, &document);
 }
 
-bool LoadAndReport(const QString& path)
+bool LoadAndReport(const plat::HeldPath& path)
 {
     QString reason;
     if (LoadTextFile(path, &reason)) return true;
     if (!reason.isEmpty())
-        plat::MsgBox("Cannot open " + plat::drives::displayName(path) + ": " + reason,
+        plat::MsgBox("Cannot open " + plat::drives::displayName(path.path()) + ": " + reason,
                      plat::vbExclamation);
     return false;
 }

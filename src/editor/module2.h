@@ -5,6 +5,8 @@
 // byte (and gains the CR LF every save adds). A UTF-8 byte-order mark that
 // begins the file is no part of the text: it is kept beside it and written
 // first again, so nothing typed or deleted can move it from the front.
+#include "platform/drives.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -27,20 +29,38 @@ struct FileFormat {
 // that did not happen) the load ends. A file that cannot be read leaves the
 // editor as it was. False when the file did not become the document, with
 // the reason in *reason, left empty when the user kept the edits.
-bool LoadTextFile(const QString& path, QString* reason = nullptr);
+// A held path (a pane's file, a search result) is read only while its
+// letter names the volume it was read from; otherwise it fails as for a
+// drive that is not there. The document then holds that volume.
+bool LoadTextFile(const plat::HeldPath& path, QString* reason = nullptr);
+inline bool LoadTextFile(const QString& path, QString* reason = nullptr)
+{
+    return LoadTextFile(plat::HeldPath(path), reason);
+}
 // The loader as the program's commands use it: a file that cannot be read
 // is told to the user; a load the user called off ends without a word.
 // True when the file is now the document.
-bool LoadAndReport(const QString& path);
+bool LoadAndReport(const plat::HeldPath& path);
+inline bool LoadAndReport(const QString& path)
+{
+    return LoadAndReport(plat::HeldPath(path));
+}
 
 // Writes the editor's text and a CR LF, atomically: a failure keeps the old
 // file, shows the platform's text for it and keeps the document changed.
-// An empty path writes nothing. Returns false when the write failed.
-bool SaveTextFile(const QString& path);
+// An empty path writes nothing. Returns false when the write failed. The
+// document's own file (a held path) is written only while its letter names
+// the volume it was read from: otherwise the save fails as for a drive that
+// is not there, and the text stays.
+bool SaveTextFile(const plat::HeldPath& path);
+inline bool SaveTextFile(const QString& path)
+{
+    return SaveTextFile(plat::HeldPath(path));
+}
 // The same for the HTML preview of `document`; the change flag is never
 // touched. The preview never follows a link nor replaces a file that is
 // not the user's own, and gets the document's permission bits.
-bool SaveTempHtml(const QString& path, const QString& document);
+bool SaveTempHtml(const plat::HeldPath& path, const QString& document);
 
 // The conversions of a whole file at once, for the writers and for
 // comparing with the loader, which reads a file a block at a time. A mark

@@ -217,7 +217,8 @@ void Textpad::buildMenus()
 
 // --- the document ---
 
-void Textpad::setDocument(const QString& caption, const QString& path, Module2::FileFormat format)
+void Textpad::setDocument(const QString& caption, const QString& path, Module2::FileFormat format,
+                          const QByteArray& volume)
 {
     // A document's caption is its path, shown as the lists show names.
     if (path.isEmpty())
@@ -225,6 +226,7 @@ void Textpad::setDocument(const QString& caption, const QString& path, Module2::
     else
         setCaption(caption, plat::drives::displayName(caption));
     m_path = path;
+    m_volume = volume.isEmpty() ? plat::HeldPath(path).volume() : volume;
     m_format = format;
 }
 
@@ -494,7 +496,10 @@ void Textpad::mnuHtmledit1_Click()
     // loaded only comes forward, and the menu stays hidden while it does.
     // A preview that could not be written (its message is shown) has no
     // page for the browser: the one there may be stale or not ours.
-    if (!Module2::SaveTempHtml(PreviewPath(), m_path.isEmpty() ? Caption() : m_path)) return;
+    // The preview goes beside the document, on the volume it was read from.
+    if (!Module2::SaveTempHtml(plat::HeldPath(PreviewPath(), m_volume),
+                               m_path.isEmpty() ? Caption() : m_path))
+        return;
     m_previewAsked = true;
     setHtmlMenuVisible(false);
     Web1::get().Show();
@@ -506,7 +511,11 @@ void Textpad::mnuView_Click()
     if (NeedsName()) return; // no file of its own: there is no page to show
     // The object is made as the browser expects it, and released unasked.
     auto browser = weblinks::OpenBrowserObject();
-    weblinks::StartBrowser(m_path, plat::vbNormalFocus);
+    try {
+        weblinks::StartBrowser(Document().use(), plat::vbNormalFocus);
+    } catch (const plat::FileError&) {
+        // another volume in the document's drive: no page, as for no drive
+    }
 }
 
 // --- toolbar ---

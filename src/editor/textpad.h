@@ -41,9 +41,14 @@ class Textpad : public ctl::Form<Textpad> {
     // the file itself is the real path kept here, empty while the document
     // has no file of its own.
     QString DocumentPath() const { return m_path; }
+    // The document's file with the volume it was loaded from or saved on.
+    plat::HeldPath Document() const { return {m_path, m_volume}; }
     // How the document's file is written back: its encoding and its mark.
     Module2::FileFormat DocumentFormat() const { return m_format; }
-    void setDocument(const QString& caption, const QString& path, Module2::FileFormat format);
+    // The volume is the one the file was read from; by default the one its
+    // drive names now (a file just written or chosen).
+    void setDocument(const QString& caption, const QString& path, Module2::FileFormat format,
+                     const QByteArray& volume = {});
     void setDocumentFormat(Module2::FileFormat f) { m_format = f; }
     // True when a save must ask for a name: a new document, or none yet.
     bool NeedsName() const;
@@ -128,6 +133,7 @@ class Textpad : public ctl::Form<Textpad> {
     const QPixmap& pressedPicture(ImageButton* b) const;
 
     QString m_path;
+    QByteArray m_volume; // the volume m_path was read from
     Module2::FileFormat m_format;
     bool m_previewAsked = false;
 };

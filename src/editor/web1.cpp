@@ -4,6 +4,7 @@
 #include "mainwindow/form1.h"
 #include "platform/app.h"
 #include "platform/colors.h"
+#include "platform/fileerror.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
 #include "weblinks/openinbrowser.h"
@@ -41,6 +42,11 @@ void Web1::Form_Load()
         Unload();
         return;
     }
-    weblinks::StartBrowser(main.FullPath(n), plat::vbNormalFocus);
+    // A page on a volume the pane was not read from is not there for the
+    // browser, as a page on no drive is not.
+    try {
+        weblinks::StartBrowser(main.HeldFullPath(n).use(), plat::vbNormalFocus);
+    } catch (const plat::FileError&) {
+    }
     if (weblinks::CloseBrowserObject(browser.get())) Unload();
 }

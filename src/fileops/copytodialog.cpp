@@ -99,17 +99,21 @@ void CopyToOkay(ctl::VbForm& dialog, int pane, const QString& T)
     // The folder is held from the first file on: every file goes into the
     // folder the copy began on, or the copy stops.
     std::optional<plat::fs::TargetFolder> into;
+    // The pane's folder is read only from the volume the pane was read from;
+    // its drive is asked once.
+    std::optional<QString> from;
     for (int i = 0; i < n && i < f.List1->ListCount(); ++i) {
         const QString name = f.List1->List(i);
-        const QString sourceFolder = plat::clipboard::GetText();
+        const plat::HeldPath sourceFolder = f.CopySource.with(plat::clipboard::GetText());
         if (sourceFolder.isEmpty())
             break; // without its folder a name would be looked for at a drive root
-        const QString source = plat::winpath::join(sourceFolder, name);
+        const QString source = plat::winpath::join(sourceFolder.path(), name);
         const QString destination = CopyToDestination(T, name);
         bool held = false; // a folder not there at the start has its message alone
         try {
             if (!into) into.emplace(CopyToFolder(T));
             held = true;
+            if (from != sourceFolder.path()) from = sourceFolder.use();
             plat::fs::copyFile(source, *into, name);
         } catch (const plat::FileError& e) {
             failure = e.number();

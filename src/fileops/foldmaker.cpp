@@ -52,7 +52,7 @@ void FoldMaker::Command1_Click()
         return;
     }
     try {
-        plat::fs::makeFolder(Text2->Text() + name);
+        plat::fs::makeFolder(Held.with(Text2->Text()).use() + name);
     } catch (const plat::FileError& e) {
         // A parent we may not write to is an access error to the user, as a
         // write-protected medium is.
@@ -66,7 +66,10 @@ void FoldMaker::Command1_Click()
                      {plat::ErrFileExists, " Duplicate folder already exists. "},
                      {plat::ErrPathFileAccess,
                       " Write protected or access marked as restricted or name already exists"},
-                     {plat::ErrPathNotFound, "Can't map path to folder or read only media"}});
+                     {plat::ErrPathNotFound, "Can't map path to folder or read only media"},
+                     // A drive that is not there (or holds another stick
+                     // now) is told, as every failure is.
+                     {plat::ErrDeviceUnavailable, "Device not available"}});
         if (!msg.isEmpty()) plat::MsgBox(msg, plat::vbOKOnly | plat::vbInformation);
         return;
     }

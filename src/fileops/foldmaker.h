@@ -3,6 +3,7 @@
 // Text2; the user types the new folder's name into Text1.
 #include "controls/controls.h"
 #include "controls/vbform.h"
+#include "platform/drives.h"
 
 class FoldMaker : public ctl::Form<FoldMaker> {
     Q_OBJECT
@@ -14,6 +15,7 @@ class FoldMaker : public ctl::Form<FoldMaker> {
     ctl::CommandButton* Command1; // Okay
     ctl::CommandButton* Command2; // Cancel
     ctl::TextBox* Text2;          // hidden: the parent folder, ending in a backslash
+    plat::HeldPath Held;          // Text2 as the opener wrote it, with its volume
 
     void Command1_Click();
     void Command2_Click();

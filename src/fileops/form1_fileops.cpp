@@ -19,6 +19,8 @@
 #include "platform/trash.h"
 #include "platform/winpath.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <optional>
 
@@ -42,10 +44,12 @@ struct TrashRefusals {
     QStringList lines;
     int count = 0;
 
-    void recycle(const QString& path)
+    // `refusal`: why nothing of this folder may be trashed (its letter
+    // names another volume now), empty when it may.
+    void recycle(const QString& path, const QString& refusal = {})
     {
-        QString why;
-        if (plat::trash::moveToTrash(path, &why)) return;
+        QString why = refusal;
+        if (why.isEmpty() && plat::trash::moveToTrash(path, &why)) return;
         // A long list would not fit on the screen; the first ones name the
         // kind of trouble.
         if (++count > kShown) return;
@@ -135,18 +139,28 @@ void ListPaste(Form1& f, int n)
 {
     const QStringList paths = itemsOf(f.List2);
     const QStringList names = itemsOf(f.List1);
-    const QString folder = f.Pane(n).dir->Path();
+    const plat::HeldPath folder = f.Pane(n).dir->held();
     const qsizetype count = std::min(paths.size(), names.size());
     MissingSources missing;
     // The folder is held from the start: every file goes into the folder
     // the paste began on, or none does.
     std::optional<plat::fs::TargetFolder> into;
+    // Each result is read only from the volume it was found on; a drive is
+    // asked once a paste.
+    QSet<QString> onTheirVolumes;
     for (qsizetype i = 0; i < count; ++i) {
-        const QString destination = plat::winpath::join(folder, names.at(i));
+        const QString destination = plat::winpath::join(folder.path(), names.at(i));
         bool held = false; // a folder not there at the start has its message alone
         try {
-            if (!into) into.emplace(folder);
+            if (!into) into.emplace(folder.use());
             held = true;
+            const plat::HeldPath source(paths.at(i), f.CopiedVolumes.value(paths.at(i)));
+            const QString drive = source.path().left(2) + QString::fromLatin1(source.volume());
+            if (!source.seenOnItsVolume()) onTheirVolumes.remove(drive);
+            if (!onTheirVolumes.contains(drive)) {
+                source.use();
+                onTheirVolumes.insert(drive);
+            }
             plat::fs::copyFile(paths.at(i), *into, names.at(i));
         } catch (const plat::FileError& e) {
             if (e.number() == plat::ErrFileNotFound && e.onSource()) {
@@ -192,7 +206,8 @@ void Form1::CopyPane(int n)
         if (p.file->Selected(i)) names.append(p.file->List(i));
     for (const QString& name : names)
         List1->AddItem(name);
-    plat::clipboard::SetText(p.dir->Path());
+    CopySource = p.dir->held();
+    plat::clipboard::SetText(CopySource.path());
 }
 
 void Form1::mnuCopy_Click()
@@ -207,9 +222,14 @@ void Form1::mnuCopy_Click()
 
 void Form1::ListCopy()
 {
-    ctl::ListBox* results = Dig::get().List1;
-    for (int i = 0; i < results->ListCount(); ++i)
-        if (results->Selected(i)) List2->AddItem(results->List(i));
+    Dig& dig = Dig::get();
+    ctl::ListBox* results = dig.List1;
+    for (int i = 0; i < results->ListCount(); ++i) {
+        if (!results->Selected(i)) continue;
+        const plat::HeldPath found = dig.heldResult(results->List(i));
+        CopiedVolumes.insert(found.path(), found.volume());
+        List2->AddItem(found.path());
+    }
 }
 
 // --- paste ---
@@ -234,11 +254,15 @@ void Form1::PastePane(int n)
     // starts: it lets events run between files, and a Copy made meanwhile
     // is for the next Paste, not a change of course half-way.
     const QStringList names = itemsOf(List1);
-    const QString sourceFolder = names.isEmpty() ? QString() : plat::clipboard::GetText();
-    const QString targetFolder = Pane(n).dir->Path();
+    // The folders with the volumes they were read from: the source as Copy
+    // put it on the clipboard (other text there is a folder read now).
+    const plat::HeldPath sourceFolder =
+        CopySource.with(names.isEmpty() ? QString() : plat::clipboard::GetText());
+    const plat::HeldPath targetFolder = Pane(n).dir->held();
     // Without its folder a name would be looked for at a drive root and
     // could copy an unrelated file: nothing is copied.
     const bool usable = !sourceFolder.isEmpty();
+    std::optional<QString> from; // the source folder, once known to be on its volume
     MissingSources missing;
     QString failure;
     // The target folder is held from the start, so that every file goes
@@ -246,16 +270,20 @@ void Form1::PastePane(int n)
     // swapped for another meanwhile stops the paste instead.
     std::optional<plat::fs::TargetFolder> into;
     for (qsizetype i = 0; usable && i < names.size(); ++i) {
-        const QString source = JoinPath(sourceFolder, names.at(i));
-        const QString destination = JoinPath(targetFolder, names.at(i));
+        const QString source = JoinPath(sourceFolder.path(), names.at(i));
+        const QString destination = JoinPath(targetFolder.path(), names.at(i));
         Standby::get().Show();
         Standby::get().Command3->Press();
         Standby::get().Label1->setCaption("  Copying to " + destination);
         plat::DoEvents();
         bool held = false; // a folder not there at the start has its message alone
         try {
-            if (!into) into.emplace(targetFolder);
+            if (!into) into.emplace(targetFolder.use());
             held = true;
+            // Asked of the system once; between files the table's watch
+            // tells of a stick swapped meanwhile.
+            if (from && !sourceFolder.seenOnItsVolume()) from.reset();
+            if (!from) from = sourceFolder.use();
             plat::fs::copyFile(source, *into, names.at(i));
         } catch (const plat::FileError& e) {
             if (e.number() == plat::ErrFileNotFound && e.onSource()) {
@@ -347,14 +375,22 @@ void Form1::DeletePane(int n)
     Standby::get().Show();
     Standby::get().Command1->Press();
 
+    const plat::HeldPath folder = p.dir->held();
     QStringList paths;
     for (int i = 0; i < p.file->ListCount(); ++i)
-        if (p.file->Selected(i)) paths.append(JoinPath(p.dir->Path(), p.file->List(i)));
+        if (p.file->Selected(i)) paths.append(JoinPath(folder.path(), p.file->List(i)));
+    // Nothing is trashed on a volume the pane was not read from.
+    QString refusal;
+    try {
+        folder.use();
+    } catch (const plat::FileError& e) {
+        refusal = e.detail();
+    }
     // Every file is tried; the ones the trash refused are named together
     // once the lists are fresh and the wait window is gone.
     TrashRefusals refused;
     for (const QString& path : paths)
-        refused.recycle(path);
+        refused.recycle(path, refusal);
 
     for (int k = 1; k <= 5; ++k)
         if (k != n && Pane(k).file->Path() == p.file->Path()) Pane(k).file->Refresh();

@@ -33,23 +33,25 @@ void Form1::RenameFilePane(int n)
     d.Show();
     d.setCaption(d.Caption() + " " + name,
                  plat::drives::displayText(d.Caption()) + " " + plat::drives::displayName(name));
-    d.Text2->setText(plat::winpath::join(p.file->Path(), name));
+    d.Held = p.file->held().join(name);
+    d.Text2->setText(d.Held.path());
 }
 
 void Form1::AddNewFolderPane(int n)
 {
     FoldMaker& d = FoldMaker::get();
     d.Show();
-    const QString folder = Pane(n).dir->Path();
     // The folder with its closing backslash, for the new name to follow.
-    d.Text2->setText(plat::winpath::join(folder, QString()));
+    d.Held = Pane(n).dir->held().join(QString());
+    d.Text2->setText(d.Held.path());
 }
 
 void Form1::RenameFolderPane(int n)
 {
     Namer& d = Namer::get();
     d.Show();
-    d.Text1->setText(Pane(n).dir->Path());
+    d.Held = Pane(n).dir->held();
+    d.Text1->setText(d.Held.path());
 }
 
 void Form1::RemoveFolderPane(int n)
@@ -57,7 +59,7 @@ void Form1::RemoveFolderPane(int n)
     const QString folder = Pane(n).dir->Path();
     const QString parent = plat::winpath::parent(folder);
     try {
-        plat::fs::removeFolder(folder);
+        plat::fs::removeFolder(Pane(n).dir->held().use());
     } catch (const plat::FileError& e) {
         // "Not empty" is the usual refusal; the others name their own cause.
         QString msg;

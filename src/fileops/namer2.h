@@ -4,6 +4,7 @@
 // new name into Text1.
 #include "controls/controls.h"
 #include "controls/vbform.h"
+#include "platform/drives.h"
 
 class Namer2 : public ctl::Form<Namer2> {
     Q_OBJECT
@@ -15,6 +16,7 @@ class Namer2 : public ctl::Form<Namer2> {
     ctl::CommandButton* Command1; // Okay
     ctl::CommandButton* Command2; // Cancel
     ctl::TextBox* Text2;          // hidden: the file to rename
+    plat::HeldPath Held;          // Text2 as the opener wrote it, with its volume
 
     void Command1_Click();
     void Command2_Click();

@@ -187,6 +187,9 @@ void Dig::Command2_Click()
     // runs sets the program-wide ones anew for a walk of its own.
     const QString path = Module1::SearchPath;
     const QString pattern = Module1::SearchPattern;
+    // What the walk finds is held with the volume its drive names now.
+    const QByteArray outerVolume = m_walkVolume;
+    m_walkVolume = plat::HeldPath(path).volume();
     Walk mine;
     m_walks.push_back(&mine);
     plat::setHourglass(true);
@@ -194,6 +197,7 @@ void Dig::Command2_Click()
     int folders = 0;
     int files = 0;
     SearchFolder(path, pattern, folders, files);
+    m_walkVolume = outerVolume;
     m_progress->show();
     m_walks.pop_back();
     const Walk* outer = m_walks.empty() ? nullptr : m_walks.back();
@@ -233,7 +237,9 @@ void Dig::SearchFolder(QString path, const QString& pattern, int& folders, int& 
     while (!name.isEmpty()) {
         if (stopped()) return;
         ++files;
-        m_progress->append(plat::FileSystemObject::BuildPath(folder.Path(), name));
+        const QString result = plat::FileSystemObject::BuildPath(folder.Path(), name);
+        m_foundOn.insert(result, m_walkVolume);
+        m_progress->append(result);
         name = found.Next();
         m_progress->yield();
     }
@@ -273,6 +279,7 @@ void Dig::Command1_Click()
     if (List1->ListCount() > 0) {
         List1->Clear();
         List2->Clear();
+        m_foundOn.clear();
     }
 }
 
@@ -332,12 +339,18 @@ void Dig::mnuExecute_Click()
     for (const QString& form : RunSuffixes()) {
         if (ending != form) continue;
         try {
-            plat::Shell(entry, plat::vbNormalFocus);
+            plat::Shell(heldResult(entry).use(), plat::vbNormalFocus);
         } catch (const plat::FileError&) {
             // a file that is gone or is no program just does not start
         }
         return;
     }
+}
+
+plat::HeldPath Dig::heldResult(const QString& entry) const
+{
+    const auto it = m_foundOn.constFind(entry);
+    return it == m_foundOn.constEnd() ? plat::HeldPath(entry) : plat::HeldPath(entry, *it);
 }
 
 void Dig::mnuPrint_Click()
@@ -373,6 +386,6 @@ void Dig::mnuView_Click()
     const QString entry = List1->Text();
     Text1->setText(entry.right(3));
     if (!suffixes::EndsInAny(entry, ViewSuffixes())) return;
-    if (!Module2::LoadAndReport(entry)) return;
+    if (!Module2::LoadAndReport(heldResult(entry))) return;
     Textpad::get().Show();
 }

@@ -6,7 +6,10 @@
 #include "controls/vbform.h"
 #include "filesearch/walkprogress.h"
 #include "platform/commondialog.h"
+#include "platform/drives.h"
 #include "platform/folderobject.h"
+
+#include <QHash>
 
 #include <memory>
 #include <vector>
@@ -67,6 +70,9 @@ class Dig : public ctl::Form<Dig> {
     // The endings Run starts as programs, and the text-like endings View
     // Text opens, in the order they are tested.
     static const QStringList& RunSuffixes();
+    // A result with the volume of the drive it was found on (a path the
+    // walk did not find is read now).
+    plat::HeldPath heldResult(const QString& entry) const;
     static const QStringList& ViewSuffixes();
 
   protected:
@@ -89,4 +95,6 @@ class Dig : public ctl::Form<Dig> {
     std::vector<Walk*> m_walks; // the walks running, the innermost last
     Walk m_noWalk;              // for a walk called on its own
     std::unique_ptr<WalkProgress> m_progress;
+    QByteArray m_walkVolume;              // the volume of the drive walked
+    QHash<QString, QByteArray> m_foundOn; // each result's volume
 };

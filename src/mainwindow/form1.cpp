@@ -294,6 +294,12 @@ QString Form1::FullPath(int n)
     return JoinPath(p.dir->Path(), p.file->FileName());
 }
 
+plat::HeldPath Form1::HeldFullPath(int n)
+{
+    DriveView& p = Pane(n);
+    return p.dir->held().join(p.file->FileName());
+}
+
 bool Form1::PaneHasSelection(int n)
 {
     ctl::FileListBox* f = Pane(n).file;
@@ -373,7 +379,10 @@ void Form1::PanePatternButton(int n)
 void Form1::PaneMouseUpFiles(int n, int button)
 {
     if (button == 2) PopupMenu(Pane(n).filePopup);
-    if (Pane(n).file->ListIndex() != 0) LastFilePath = FullPath(n);
+    if (Pane(n).file->ListIndex() != 0) {
+        LastFileHeld = HeldFullPath(n);
+        LastFilePath = LastFileHeld.path();
+    }
 }
 
 void Form1::PaneMouseUpFolders(int n, int button)

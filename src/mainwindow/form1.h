@@ -7,6 +7,7 @@
 #include "platform/commondialog.h"
 
 #include <QAction>
+#include <QHash>
 #include <array>
 
 // The five named handlers of a per-pane family, each a thin entry point into
@@ -85,8 +86,11 @@ class Form1 : public ctl::Form<Form1> {
     QMenu* menuNamed(const QString& name) const;
 
     // --- shared rules every command uses ---
-    DriveView& Pane(int n);       // n = 1..5
-    QString FullPath(int n);      // folder + "\" unless at a root + FileName
+    DriveView& Pane(int n);  // n = 1..5
+    QString FullPath(int n); // folder + "\" unless at a root + FileName
+    // The same with the volume the pane's folder was read from, for a step
+    // that uses it (HeldPath::use fails once the letter names another).
+    plat::HeldPath HeldFullPath(int n);
     bool PaneHasSelection(int n); // ListIndex >= 1 or entry 0 selected
     int FirstPaneWithSelection(); // 1..5, 0 when none
     int ActivePane() const;       // Text7 as 1..5, 0 otherwise
@@ -150,6 +154,13 @@ class Form1 : public ctl::Form<Form1> {
     // Full path of the current entry of the file list a mouse button was
     // last released over; a release with entry 0 current leaves it as it was.
     QString LastFilePath;
+    // The volume LastFilePath was read from, while it names that path.
+    plat::HeldPath LastFileHeld;
+    // The volumes the copy list was read from: its source folder as it went
+    // on the clipboard, and each full path that came from the search
+    // results (the volume of the drive it was found on).
+    plat::HeldPath CopySource;
+    QHash<QString, QByteArray> CopiedVolumes;
     QString ParseFileName(const QString& sFileIn);
     void Recycle(const QString& filename);
     void Replicate(const QString& filename, const QString& Destination);

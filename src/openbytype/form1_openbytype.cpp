@@ -46,18 +46,20 @@ void Dispatch(Form1& f, int n)
         return;
     }
 
+    const plat::HeldPath held = f.HeldFullPath(n);
     const QString folder = p.dir->Path();
     const QString name = p.file->FileName();
-    const QString path = plat::winpath::join(folder, name);
+    const QString path = held.path();
     const bool chosen = p.file->ListIndex() >= 0 && p.file->Selected(p.file->ListIndex());
 
     if (!MatchingForm(name, ProgramSuffixes).isEmpty()) {
         if (!chosen) return;
-        plat::Shell(path, plat::vbNormalFocus);
+        plat::Shell(held.use(), plat::vbNormalFocus);
         return;
     }
     if (!MatchingForm(name, MediaSuffixes(n)).isEmpty()) {
         if (!chosen) return;
+        held.use(); // the player is handed the path: never another volume's file
         const bool blank = name.contains(' ');
         const bool root = plat::winpath::isRoot(folder);
         const QChar quote('"');
@@ -134,7 +136,7 @@ void Form1::ZipViewPane(int n)
     DriveView& p = Pane(n);
     if (MatchingForm(p.file->FileName(), ArchiveSuffixes).isEmpty()) return;
     try {
-        plat::ShellExecute("open", JoinPath(p.dir->Path(), p.file->FileName()), 5);
+        plat::ShellExecute("open", HeldFullPath(n).use(), 5);
     } catch (const std::exception&) {
         // The shell's answer is not used: an archive it cannot open is
         // the shell's to tell of, and the pane stays as it was.

@@ -30,8 +30,9 @@ void Form1::mnuHtm_0_Click()
     if (!html) return;
     const int n = ActivePane();
     if (n == 0) return;
-    const QString path = FullPath(n);
-    if (!Module2::LoadAndReport(path)) return;
+    const plat::HeldPath held = HeldFullPath(n);
+    const QString path = held.path();
+    if (!Module2::LoadAndReport(held)) return;
     // An HTML page puts the editor in HTML mode, as opening one there does,
     // and the viewer opens the page itself.
     Textpad::get().CheckHtml(path);

@@ -157,12 +157,12 @@ void RealView::Form_Load()
         plat::clipboard::Clear();
     } catch (const std::exception&) {
     }
-    QString path;
+    plat::HeldPath held;
     try {
         Form1& f = Form1::get();
         const int n = f.FirstPaneWithSelection();
         if (n == 0) return;
-        path = f.FullPath(n);
+        held = f.HeldFullPath(n);
     } catch (const std::exception&) {
         return;
     }
@@ -171,9 +171,10 @@ void RealView::Form_Load()
     // From here on any failure closes the viewer before it is shown.
     try {
         CommonDialog1.Filter = kPictureFilter;
-        CommonDialog1.FileName = path;
+        CommonDialog1.FileName = held.path();
         CommonDialog1.ShowOpen();
-        Image1->setPicture(plat::LoadPicture(CommonDialog1.FileName));
+        // The pane's file only from the volume the pane was read from.
+        Image1->setPicture(plat::LoadPicture(held.with(CommonDialog1.FileName).use()));
         setCaption("True Size");
         if (Image1->Height() > 5000) VScroll1->show();
     } catch (const plat::FileError& e) {

@@ -498,7 +498,13 @@ TableWatch::TableWatch(QObject* parent) : QObject(parent), m_delay(new QTimer(th
 
 void TableWatch::check()
 {
-    if (followMounts()) emit changed();
+    // A step that used a drive may have brought the table up to date
+    // already: the lists are told of every change they were not told of.
+    followMounts();
+    const quint64 now = tableGeneration();
+    if (now == m_told) return;
+    m_told = now;
+    emit changed();
 }
 
 void TableWatch::noteChange()
@@ -781,6 +787,71 @@ QString toHost(const QString& winPath)
         host += checkedNameToHost(part);
     }
     return host;
+}
+
+void checkVolume(const QString& winPath, const QByteArray& volume)
+{
+    if (volume.isEmpty()) return;
+    const QChar letter = driveLetterOf(winPath);
+    if (letter.isNull()) return;
+    const QByteArray now = volumeOf(letter);
+    if (now == volume) return;
+    // As far as this path goes, the drive it was read from is not there.
+    if (!find(letter)) raise(ErrDeviceUnavailable);
+    raise(ErrDeviceUnavailable,
+          QStringLiteral("Drive %1: now holds another volume than the one this was read from.")
+              .arg(letter));
+}
+
+QString toHost(const QString& winPath, const QByteArray& volume)
+{
+    checkVolume(winPath, volume);
+    return toHost(winPath);
+}
+
+HeldPath::HeldPath(const QString& winPath) : m_path(winPath)
+{
+    const QChar letter = driveLetterOf(winPath);
+    if (!letter.isNull()) m_volume = volumeOf(letter);
+}
+
+bool HeldPath::onItsVolume() const
+{
+    try {
+        checkVolume(m_path, m_volume);
+    } catch (const FileError&) {
+        return false;
+    }
+    return true;
+}
+
+const QString& HeldPath::use() const
+{
+    checkVolume(m_path, m_volume);
+    return m_path;
+}
+
+bool HeldPath::seenOnItsVolume() const
+{
+    const QChar letter = driveLetterOf(m_path);
+    if (m_volume.isEmpty() || letter.isNull()) return true;
+    const auto e = find(letter);
+    return e && e->volume == m_volume;
+}
+
+HeldPath HeldPath::join(const QString& name) const
+{
+    QString p = m_path;
+    if (!p.endsWith('\\')) p += '\\';
+    return {p + name, m_volume};
+}
+
+HeldPath HeldPath::with(const QString& text) const
+{
+    const bool inside =
+        !m_path.isEmpty() &&
+        (text == m_path || text.startsWith(m_path.endsWith('\\') ? m_path : m_path + '\\'));
+    return inside ? HeldPath(text, m_volume) : HeldPath(text);
 }
 
 QByteArray toHostBytes(const QString& winPath)

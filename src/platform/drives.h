@@ -87,8 +87,53 @@ class TableWatch : public QObject {
     friend TableWatch& tableWatch();
     QTimer* m_delay;
     QSocketNotifier* m_notifier = nullptr;
+    quint64 m_told = 0; // the table's generation the lists were last told of
 };
 TableWatch& tableWatch();
+
+// A Windows path the program keeps from one step to the next (a pane's
+// folder, the copy list, the editor's document, a search's results), with
+// the volume its drive named when the path was read. A letter can come to
+// name another volume meanwhile (a stick swapped for another under the same
+// letter, at the same mount point or another): a step takes the path
+// through use(), which then fails as for a drive that is not there (68),
+// so the step touches nothing on a volume the user never saw there. The
+// same stick back is the same volume, and the path works again.
+class HeldPath {
+  public:
+    HeldPath() = default;
+    // A path read now: it holds the volume its drive names now.
+    explicit HeldPath(const QString& winPath);
+    // A path read earlier from `volume`; an empty volume (not known) is
+    // never refused.
+    HeldPath(const QString& winPath, const QByteArray& volume) : m_path(winPath), m_volume(volume)
+    {
+    }
+    const QString& path() const { return m_path; }
+    const QByteArray& volume() const { return m_volume; }
+    bool isEmpty() const { return m_path.isEmpty(); }
+    // Whether its drive names its volume now (one poll of the mount table
+    // while nothing changed).
+    bool onItsVolume() const;
+    // The path, for a step about to use it; FileError 68 when its drive
+    // names another volume now, or none.
+    const QString& use() const;
+    // Whether its drive named its volume when the table last looked, without
+    // a look at the mount table now: a long step that checked once and lets
+    // events run (a paste) stops at a swap the table's watch saw meanwhile.
+    bool seenOnItsVolume() const;
+    // A path inside it (a file of a held folder), on the same volume.
+    HeldPath join(const QString& name) const;
+    // A text a step takes from a field this path was written into: held
+    // while it still names this path or a path inside it, otherwise (the
+    // user typed another) a path read now.
+    HeldPath with(const QString& text) const;
+    bool operator==(const HeldPath&) const = default;
+
+  private:
+    QString m_path;
+    QByteArray m_volume;
+};
 
 // Canonical Windows form of a path: drive letter upper case, backslashes,
 // "." and ".." resolved (never above the drive root), no trailing backslash
@@ -101,6 +146,12 @@ QString normalize(const QString& winPath);
 // bad file name.
 QString toHost(const QString& winPath);
 QByteArray toHostBytes(const QString& winPath); // the exact bytes
+// The same for a path held from `volume` (HeldPath): FileError 68 when the
+// drive names another volume now, as for a letter with no drive. An empty
+// volume is not checked.
+QString toHost(const QString& winPath, const QByteArray& volume);
+// Throws that 68 alone, for a step that goes on with the Windows path.
+void checkVolume(const QString& winPath, const QByteArray& volume);
 
 // Windows path for a host path through the longest drive root holding it;
 // empty when no drive holds it. The bytes form is exact; the text form
@@ -152,4 +203,7 @@ QString driveFolder(QChar letter);
 QChar driveLetterOf(const QString& winPath); // null QChar for a relative path
 
 } // namespace drives
+
+using HeldPath = drives::HeldPath;
+
 } // namespace plat

@@ -55,7 +55,7 @@ void AviPlay::Form_Load()
     bool found = false;
     try {
         // A search with no attribute flags passes over hidden files.
-        found = plat::fs::fileExists(path) && !name.startsWith('.');
+        found = plat::fs::fileExists(f.HeldFullPath(n).use()) && !name.startsWith('.');
     } catch (const plat::FileError&) {
     }
     if (!found) {

@@ -74,7 +74,7 @@ void ZipView::Command1_Click()
     Listview1->ClearItems();
     const QString path = plat::winpath::join(folder, name);
     try {
-        Archiver::ListZipEntries(path, *Listview1);
+        Archiver::ListZipEntries(f.HeldFullPath(n).use(), *Listview1);
     } catch (const plat::FileError& e) {
         // A name that is no file at all (a named pipe, a device) is said
         // so; the listing says nothing else of its end.

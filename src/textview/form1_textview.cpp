@@ -10,7 +10,7 @@
 // opens in the editor; any other name is passed over without a word.
 void Form1::OpenTextFile(int n)
 {
-    const QString path = FullPath(n);
+    const plat::HeldPath path = HeldFullPath(n);
     if (!suffixes::EndsInAny(Pane(n).file->FileName(), suffixes::TextSuffixes)) return;
     Textpad::get();
     Module2::LoadAndReport(path);
@@ -30,5 +30,5 @@ void Form1::ViewSingleText(int n)
         return;
     }
     Textpad::get().setVisible(true);
-    Module2::LoadAndReport(LastFilePath);
+    Module2::LoadAndReport(LastFileHeld.with(LastFilePath));
 }
