@@ -135,6 +135,7 @@ class TstStandaloneMovie : public QObject {
         m_media.reset();
         m_boxes.reset();
         m_drives.reset();
+        plat::drives::setVolumeSource(nullptr);
     }
 
     // --- the command interpreter ---
@@ -545,6 +546,40 @@ class TstStandaloneMovie : public QObject {
         QFile file(m_drives->hostPath("C:\\Temp.avi"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("clip bytes"));
+    }
+
+    // A pane read from one stick, and another stick under its letter by the
+    // time the window uses the pane's file: nothing of the other stick is
+    // played or copied.
+    void aPaneOnAnotherVolumeReachesNothing_data()
+    {
+        QTest::addColumn<bool>("play"); // Play, or the copy to Temp.avi
+        QTest::newRow("Play") << true;
+        QTest::newRow("copy to Temp.avi") << false;
+    }
+
+    void aPaneOnAnotherVolumeReachesNothing()
+    {
+        QFETCH(bool, play);
+        const QString stick = m_drives->hostPath("D:\\");
+        QByteArray inD = "uuid:a";
+        plat::drives::setVolumeSource(
+            [&](const QString& root) { return root == stick ? inD : QByteArray("uuid:c"); });
+        m_drives->write("D:\\films\\clip.avi", "clip bytes");
+        m_drives->write("C:\\Temp.avi", "old");
+        m_media->playable = QStringList{"clip.avi"};
+        activate(3, "D:\\films", "clip.avi");
+        inD = "uuid:b";
+        plat::drives::setVolumeSource(
+            [&](const QString& root) { return root == stick ? inD : QByteArray("uuid:c"); });
+        if (play)
+            PlayAvi::get().Command1_Click();
+        else
+            PlayAvi::get().CopyToTempAvi();
+        QCOMPARE(m_media->commands, QStringList());
+        QFile file(m_drives->hostPath("C:\\Temp.avi"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("old"));
     }
 };
 

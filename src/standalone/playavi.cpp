@@ -65,7 +65,14 @@ void PlayAvi::Command1_Click()
     Form1& f = Form1::get();
     const int n = f.ActivePane();
     if (n == 0) return;
-    const QString path = plat::winpath::join(f.Pane(n).dir->Path(), f.Pane(n).file->FileName());
+    QString path;
+    try {
+        // The pane's file, only while its drive holds the volume it was read from.
+        path = f.HeldFullPath(n).use();
+    } catch (const plat::FileError&) {
+        Picture1->Print("Unable to play this AVI");
+        return;
+    }
     Command2->show();
     if (mMCI::OpenVideo(Picture1->hWnd(), path, 0, Check1->isChecked(), Check2->isChecked()))
         return;
@@ -104,14 +111,17 @@ void PlayAvi::CopyToTempAvi()
     f.List2->Clear();
     plat::clipboard::Clear();
     QString name;
+    plat::HeldPath folder;
     const int n = f.FirstPaneWithSelection();
     if (n != 0) {
-        plat::clipboard::SetText(f.Pane(n).dir->Path());
+        folder = f.Pane(n).dir->held();
+        plat::clipboard::SetText(folder.path());
         name = f.Pane(n).file->FileName();
     }
     f.List2->AddItem(name);
     try {
-        plat::fs::copyFile(plat::winpath::join(plat::clipboard::GetText(), name), kTempAvi);
+        const QString source = plat::winpath::join(plat::clipboard::GetText(), name);
+        plat::fs::copyFile(folder.with(source).use(), kTempAvi);
     } catch (const plat::FileError&) {
     }
 }
