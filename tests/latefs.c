@@ -17,6 +17,10 @@
  *   quorbix_latefs [--numbers-from-names] <backing folder> <limit in bytes> <mount point>
  *                  [fuse options]
  *
+ * With QUORBIX_LATEFS_LOG naming a file, each request that asks the store
+ * about a name (its state, the store's room, a listing, an open) adds a
+ * line to it, so that a test sees whether the drive was asked at all.
+ *
  * Without -f it returns once the drive is mounted, and ends when it is
  * unmounted.
  */
@@ -37,6 +41,12 @@
 static int g_base = -1;   /* the backing folder */
 static long long g_limit; /* what a file may hold and still be kept */
 static int g_fromNames;   /* numbers made from the names */
+static int g_log = -1;    /* QUORBIX_LATEFS_LOG */
+
+static void note(const char* request, const char* path)
+{
+    if (g_log >= 0) dprintf(g_log, "%s %s\n", request, path ? path : "");
+}
 
 /* The backing folder's name for a path of the drive: "." for its top. */
 static const char* rel(const char* path)
@@ -76,6 +86,7 @@ static ino_t nameNumber(const char* path)
 static int lf_getattr(const char* path, struct stat* st, struct fuse_file_info* fi)
 {
     int r;
+    note("getattr", path);
     if (fi)
         r = fstat((int)fi->fh, st) == 0 ? 0 : fail();
     else
@@ -95,6 +106,7 @@ static int lf_readlink(const char* path, char* buf, size_t size)
 static int lf_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t off,
                       struct fuse_file_info* fi, enum fuse_readdir_flags flags)
 {
+    note("readdir", path);
     (void)off;
     (void)fi;
     (void)flags;
@@ -182,6 +194,7 @@ static int lf_utimens(const char* path, const struct timespec tv[2], struct fuse
 
 static int lf_open(const char* path, struct fuse_file_info* fi)
 {
+    note("open", path);
     const int fd = openat(g_base, rel(path), fi->flags & ~(O_NOFOLLOW | O_EXCL | O_CREAT));
     if (fd < 0) return fail();
     fi->fh = (uint64_t)fd;
@@ -213,7 +226,7 @@ static int lf_write(const char* path, const char* buf, size_t size, off_t off,
 
 static int lf_statfs(const char* path, struct statvfs* st)
 {
-    (void)path;
+    note("statfs", path);
     return fstatvfs(g_base, st) == 0 ? 0 : fail();
 }
 
@@ -243,6 +256,7 @@ static int lf_fsync(const char* path, int datasync, struct fuse_file_info* fi)
 
 static int lf_access(const char* path, int mask)
 {
+    note("access", path);
     return faccessat(g_base, rel(path), mask, AT_EACCESS) == 0 ? 0 : fail();
 }
 
@@ -293,6 +307,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     g_limit = atoll(argv[2]);
+    const char* log = getenv("QUORBIX_LATEFS_LOG");
+    if (log && *log) g_log = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     umask(0);
     argv[2] = argv[0];
     return fuse_main(argc - 2, argv + 2, &kOperations, NULL);

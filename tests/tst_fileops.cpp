@@ -2834,6 +2834,34 @@ class TstFileOps : public QObject {
         QCOMPARE(rec.sent, (QStringList{c("a.txt"), d("sub")}));
         QCOMPARE(get(c("a.txt")), QByteArray("a")); // the seam, not the disk
     }
+
+    // What volume a drive holds is told by the system, not by the drive: a
+    // network or FUSE drive whose server no longer answers must not hold
+    // up the program each time the mount table moves. The same mount is the
+    // same volume at every look; another mount at the same folder is not.
+    void aDrivesVolumeIsToldWithoutAskingIt()
+    {
+        const QString store = d("store"), point = d("point"), log = c("requests.log");
+        QDir().mkpath(store);
+        QDir().mkpath(point);
+        qputenv("QUORBIX_LATEFS_LOG", QFile::encodeName(log));
+        QByteArray first;
+        {
+            LateDrive late(store, point, 1 << 20);
+            qunsetenv("QUORBIX_LATEFS_LOG");
+            if (!late.mounted()) QSKIP(qPrintable(late.why()));
+            QVERIFY(QFile::resize(log, 0));
+            first = drives::volumeAt(point);
+            QVERIFY2(first.startsWith("mount:"), first.constData());
+            QCOMPARE(drives::volumeAt(point), first);
+            QCOMPARE(get(log), QByteArray());
+        }
+        LateDrive again(store, point, 1 << 20);
+        QVERIFY(again.mounted());
+        const QByteArray second = drives::volumeAt(point);
+        QVERIFY(!second.isEmpty());
+        QVERIFY(second != first);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstFileOps)

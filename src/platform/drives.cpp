@@ -147,7 +147,7 @@ struct FsUuid {
 constexpr unsigned long kGetFsUuid = _IOR(0x15, 0, FsUuid);
 constexpr unsigned kStatxMountId = 0x1000U;       // STATX_MNT_ID
 constexpr unsigned kStatxMountIdUnique = 0x4000U; // STATX_MNT_ID_UNIQUE
-constexpr long kBtrfsMagic = 0x9123683E;
+constexpr long kNtfsMagic = 0x5346544E;           // the kernel's ntfs3 (and ntfs)
 
 QByteArray systemVolumeAt(const QString& hostRoot)
 {
@@ -157,8 +157,26 @@ QByteArray systemVolumeAt(const QString& hostRoot)
     } catch (...) {
         return {};
     }
+    // First what the system knows of the mount without asking its file
+    // system: a network drive whose server is gone must not hold up a
+    // reading of the table, nor an automount point be mounted by it.
+    struct statx sx {};
+    if (::statx(AT_FDCWD, path.constData(), AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT,
+                kStatxMountIdUnique | kStatxMountId, &sx) != 0)
+        return {};
+    // No identity of its own: the mount itself. The unique mount id is
+    // never given to another mount; the plain one may be, so the device
+    // number goes with it.
+    const QByteArray mount = (sx.stx_mask & kStatxMountIdUnique)
+                                 ? "mount:" + QByteArray::number(quint64(sx.stx_mnt_id))
+                                 : "mount:" + QByteArray::number(quint64(sx.stx_mnt_id)) + ':' +
+                                       QByteArray::number(sx.stx_dev_major) + ':' +
+                                       QByteArray::number(sx.stx_dev_minor);
+    // A file system on no block device (network and FUSE drives, memory)
+    // is asked nothing: those with an identity of their own sit on a disk.
+    if (sx.stx_dev_major == 0) return mount;
     const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return {};
+    if (fd < 0) return mount;
     QByteArray id;
     FsUuid u{};
     u.len = sizeof u.uuid;
@@ -175,30 +193,18 @@ QByteArray systemVolumeAt(const QString& hostRoot)
     } else if (stated && sf.f_type == MSDOS_SUPER_MAGIC &&
                ::ioctl(fd, FAT_IOCTL_GET_VOLUME_ID, &serial) == 0) {
         id = "fat:" + QByteArray::number(serial, 16);
-    } else if (stated && (sf.f_type == EXT4_SUPER_MAGIC || sf.f_type == kBtrfsMagic)) {
-        // These derive the fsid from the file system's UUID, not from the
-        // device it happens to sit on.
-        int v[2];
+    } else if (stated && (sf.f_type == EXT4_SUPER_MAGIC || sf.f_type == kNtfsMagic)) {
+        // These make the fsid from the file system's UUID or serial, not
+        // from the device it happens to sit on.
+        unsigned v[2];
         static_assert(sizeof v == sizeof sf.f_fsid);
         std::memcpy(v, &sf.f_fsid, sizeof v);
         if (v[0] != 0 || v[1] != 0)
             id = "fsid:" + QByteArray::number(qlonglong(sf.f_type), 16) + ':' +
-                 QByteArray::number(uint(v[0]), 16) + QByteArray::number(uint(v[1]), 16);
-    }
-    if (id.isEmpty()) {
-        // No identity of its own: the mount itself. The unique mount id is
-        // never given to another mount; the plain one may be, so the
-        // device number goes with it.
-        struct statx sx {};
-        if (::statx(fd, "", AT_EMPTY_PATH, kStatxMountIdUnique, &sx) == 0 &&
-            (sx.stx_mask & kStatxMountIdUnique))
-            id = "mount:" + QByteArray::number(quint64(sx.stx_mnt_id));
-        else if (::statx(fd, "", AT_EMPTY_PATH, kStatxMountId, &sx) == 0)
-            id = "mount:" + QByteArray::number(quint64(sx.stx_mnt_id)) + ':' +
-                 QByteArray::number(sx.stx_dev_major) + ':' + QByteArray::number(sx.stx_dev_minor);
+                 QByteArray::number(v[0], 16) + ':' + QByteArray::number(v[1], 16);
     }
     ::close(fd);
-    return id;
+    return id.isEmpty() ? mount : id;
 }
 
 // A letter a drive gave back, and the volume that had it there.
