@@ -470,6 +470,45 @@ class TstDrives : public QObject {
         QCOMPARE(lettersOf(drives::table()), "C=" + volume("c"));
     }
 
+    // Results listed from two volumes under one letter, one search after the
+    // other with no Clear between: each result keeps the volume it was found
+    // on, whichever is in the drive when a command takes it.
+    void resultsKeepTheVolumeTheyWereFoundOn()
+    {
+        QDir().mkpath(volume("d"));
+        QByteArray inD = "uuid:a";
+        drives::setVolumeSource(
+            [&](const QString& root) { return root == volume("d") ? inD : QByteArray("uuid:c"); });
+        drives::setTable({{'C', volume("c"), {}}, {'D', volume("d"), {}}});
+        QDir().mkpath(volume("c"));
+        freshWindow();
+        Dig& dig = Dig::get();
+        const auto search = [&dig](const QString& pattern) {
+            dig.txtvalue->setText("D:\\");
+            dig.textval->setText(pattern);
+            dig.Check1->setChecked(false);
+            dig.Command2->Press();
+        };
+        put(volume("d/on a.txt"), "a");
+        search("on a.txt");
+        QFile::remove(volume("d/on a.txt"));
+        inD = "uuid:b";
+        drives::setVolumeSource(
+            [&](const QString& root) { return root == volume("d") ? inD : QByteArray("uuid:c"); });
+        put(volume("d/on b.txt"), "b");
+        search("on b.txt");
+        QCOMPARE(dig.List1->ListCount(), 2);
+        const QString a = dig.List1->List(0), b = dig.List1->List(1);
+        QCOMPARE(b, QString("D:\\on b.txt"));
+        QVERIFY(!dig.heldResult(a).onItsVolume());
+        QVERIFY(dig.heldResult(b).onItsVolume());
+        inD = "uuid:a";
+        drives::setVolumeSource(
+            [&](const QString& root) { return root == volume("d") ? inD : QByteArray("uuid:c"); });
+        QVERIFY(dig.heldResult(a).onItsVolume());
+        QVERIFY(!dig.heldResult(b).onItsVolume());
+    }
+
     // A drive that goes away while a pane shows it: the lists no longer
     // offer it, the pane keeps showing what it showed, and the next step
     // into it fails as for a drive with no disk (68).

@@ -188,8 +188,7 @@ void Dig::Command2_Click()
     const QString path = Module1::SearchPath;
     const QString pattern = Module1::SearchPattern;
     // What the walk finds is held with the volume its drive names now.
-    const QByteArray outerVolume = m_walkVolume;
-    m_walkVolume = plat::HeldPath(path).volume();
+    noteWalkVolume(plat::HeldPath(path));
     Walk mine;
     m_walks.push_back(&mine);
     plat::setHourglass(true);
@@ -197,7 +196,6 @@ void Dig::Command2_Click()
     int folders = 0;
     int files = 0;
     SearchFolder(path, pattern, folders, files);
-    m_walkVolume = outerVolume;
     m_progress->show();
     m_walks.pop_back();
     const Walk* outer = m_walks.empty() ? nullptr : m_walks.back();
@@ -237,9 +235,7 @@ void Dig::SearchFolder(QString path, const QString& pattern, int& folders, int& 
     while (!name.isEmpty()) {
         if (stopped()) return;
         ++files;
-        const QString result = plat::FileSystemObject::BuildPath(folder.Path(), name);
-        m_foundOn.insert(result, m_walkVolume);
-        m_progress->append(result);
+        m_progress->append(plat::FileSystemObject::BuildPath(folder.Path(), name));
         name = found.Next();
         m_progress->yield();
     }
@@ -279,6 +275,7 @@ void Dig::Command1_Click()
     if (List1->ListCount() > 0) {
         List1->Clear();
         List2->Clear();
+        m_walkedOn.clear();
         m_foundOn.clear();
     }
 }
@@ -298,6 +295,8 @@ void Dig::mnuExit_Click()
     List1->setEnabled(false);
     List1->Clear();
     List2->Clear();
+    m_walkedOn.clear();
+    m_foundOn.clear();
     txtvalue->setText(QString());
     textval->setText(QString());
     Hide();
@@ -347,10 +346,29 @@ void Dig::mnuExecute_Click()
     }
 }
 
+void Dig::noteWalkVolume(const plat::HeldPath& start)
+{
+    const QChar letter = plat::drives::driveLetterOf(start.path()).toUpper();
+    if (letter.isNull()) return;
+    const auto was = m_walkedOn.constFind(letter);
+    if (was != m_walkedOn.constEnd() && *was != start.volume()) {
+        // The letter names another volume than the one the results on it
+        // listed so far came from: those keep the volume of their own.
+        for (int i = 0; i < List1->ListCount(); ++i) {
+            const QString entry = List1->List(i);
+            if (plat::drives::driveLetterOf(entry).toUpper() == letter &&
+                !m_foundOn.contains(entry))
+                m_foundOn.insert(entry, *was);
+        }
+    }
+    m_walkedOn.insert(letter, start.volume());
+}
+
 plat::HeldPath Dig::heldResult(const QString& entry) const
 {
-    const auto it = m_foundOn.constFind(entry);
-    return it == m_foundOn.constEnd() ? plat::HeldPath(entry) : plat::HeldPath(entry, *it);
+    if (const auto it = m_foundOn.constFind(entry); it != m_foundOn.constEnd()) return {entry, *it};
+    const auto walked = m_walkedOn.constFind(plat::drives::driveLetterOf(entry).toUpper());
+    return walked == m_walkedOn.constEnd() ? plat::HeldPath(entry) : plat::HeldPath(entry, *walked);
 }
 
 void Dig::mnuPrint_Click()

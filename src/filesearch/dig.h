@@ -95,6 +95,10 @@ class Dig : public ctl::Form<Dig> {
     std::vector<Walk*> m_walks; // the walks running, the innermost last
     Walk m_noWalk;              // for a walk called on its own
     std::unique_ptr<WalkProgress> m_progress;
-    QByteArray m_walkVolume;              // the volume of the drive walked
-    QHash<QString, QByteArray> m_foundOn; // each result's volume
+    // The volume results were found on: the one each letter named at its
+    // latest walk, and, for results listed before a walk on the same letter
+    // found another volume there, the one each of those came from.
+    void noteWalkVolume(const plat::HeldPath& start);
+    QHash<QChar, QByteArray> m_walkedOn;
+    QHash<QString, QByteArray> m_foundOn;
 };
