@@ -801,7 +801,7 @@ class TstDrives : public QObject {
         }
         QString got;
         try {
-            got = drives::toHost(path.path(), path.volume());
+            got = drives::toHost(path.use());
             QVERIFY(path.onItsVolume());
         } catch (const FileError& e) {
             got = QString::number(e.number());

@@ -795,6 +795,10 @@ QString toHost(const QString& winPath)
     return host;
 }
 
+namespace {
+
+// FileError 68 when the drive of a path held from `volume` names another
+// volume now, as for a letter with no drive. An empty volume is not checked.
 void checkVolume(const QString& winPath, const QByteArray& volume)
 {
     if (volume.isEmpty()) return;
@@ -809,11 +813,7 @@ void checkVolume(const QString& winPath, const QByteArray& volume)
               .arg(letter));
 }
 
-QString toHost(const QString& winPath, const QByteArray& volume)
-{
-    checkVolume(winPath, volume);
-    return toHost(winPath);
-}
+} // namespace
 
 HeldPath::HeldPath(const QString& winPath) : m_path(winPath)
 {

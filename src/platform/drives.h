@@ -146,12 +146,6 @@ QString normalize(const QString& winPath);
 // bad file name.
 QString toHost(const QString& winPath);
 QByteArray toHostBytes(const QString& winPath); // the exact bytes
-// The same for a path held from `volume` (HeldPath): FileError 68 when the
-// drive names another volume now, as for a letter with no drive. An empty
-// volume is not checked.
-QString toHost(const QString& winPath, const QByteArray& volume);
-// Throws that 68 alone, for a step that goes on with the Windows path.
-void checkVolume(const QString& winPath, const QByteArray& volume);
 
 // Windows path for a host path through the longest drive root holding it;
 // empty when no drive holds it. The bytes form is exact; the text form
