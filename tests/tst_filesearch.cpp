@@ -12,7 +12,13 @@
 #include "platform/app.h"
 #include "platform/clipboard.h"
 #include "platform/commondialog.h"
+#include "platform/drives.h"
+#include "platform/fileerror.h"
 #include "platform/folderobject.h"
+#include "platform/mounts.h"
+#if __has_include("platform/volumes.h")
+#include "platform/volumes.h"
+#endif
 
 #include <QCheckBox>
 #include <QDir>
@@ -60,6 +66,51 @@ bool enabled(const QWidget* w)
 {
     return !w->testAttribute(Qt::WA_ForceDisabled);
 }
+
+// What is mounted on a folder, told by the tests instead of the system (the
+// seam's home moves from the drive table to the volumes' own module).
+void setVolumeSource(std::function<QByteArray(const QString&)> source)
+{
+#if __has_include("platform/volumes.h")
+    plat::volumes::setSource(std::move(source));
+#else
+    plat::drives::setVolumeSource(std::move(source));
+#endif
+}
+
+// A stick mounted on D:'s folder, as the system's mount table and the
+// volume's identity tell it (through the platform's seams); another stick
+// put in is a new mount on the same folder, of another identity.
+class StickInD {
+  public:
+    StickInD(const QString& hostRoot, const QByteArray& volume) : m_root(hostRoot)
+    {
+        put(volume);
+        plat::mounts::setTableSource([this] { return m_table; });
+        setVolumeSource([this](const QString& root) {
+            return root == m_root ? m_volume : QByteArray("uuid:c");
+        });
+    }
+    ~StickInD()
+    {
+        plat::mounts::setTableSource({});
+        setVolumeSource({});
+    }
+    StickInD(const StickInD&) = delete;
+    StickInD& operator=(const StickInD&) = delete;
+    void put(const QByteArray& volume)
+    {
+        m_volume = volume;
+        m_table = "21 1 0:20 / / rw,relatime - ext4 /dev/sda1 rw\n" + QByteArray::number(++m_id) +
+                  " 21 8:1 / " + QFile::encodeName(m_root) + " rw,relatime - vfat /dev/sdb1 rw\n";
+    }
+
+  private:
+    QString m_root;
+    QByteArray m_volume;
+    QByteArray m_table;
+    int m_id = 40;
+};
 
 QString pdfText(const QString& pdf)
 {
@@ -529,6 +580,114 @@ class TstFileSearch : public QObject {
         Form1::get().mnuSearchFor_Click();
         search("C:\\T\\sub2", "*.txt", false);
         QCOMPARE(m_boxes->prompts(), QStringList{" 2 files found in 1 directories"});
+    }
+
+    // Two walks of D:\S, another stick of the same label put in between:
+    // the same file name listed twice, once from each stick. Each row goes
+    // only to the stick its walk read, whichever is in the drive when it is
+    // taken, also once Copy has rebuilt the results from their mirror.
+    void rowsOfOneTextFromTwoSticks_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("copyFirst");
+        QTest::addColumn<QByteArray>("inDrive");
+        for (const char* file : {"D:\\S\\same.exe", "D:\\S\\same.txt"})
+            for (const char* stick : {"uuid:a", "uuid:b"})
+                QTest::addRow("%s, %s in the drive", file, stick)
+                    << QString(file) << false << QByteArray(stick);
+        QTest::newRow("after Copy, uuid:a in the drive")
+            << "D:\\S\\same.exe" << true << QByteArray("uuid:a");
+    }
+    void rowsOfOneTextFromTwoSticks()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, copyFirst);
+        QFETCH(QByteArray, inDrive);
+        m_drives->write(file);
+        QFile::setPermissions(m_drives->hostPath(file),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        StickInD stick(m_drives->host('D'), "uuid:a");
+        search("D:\\S", "same.*", false);
+        stick.put("uuid:b");
+        search("D:\\S", "same.*", false);
+        QCOMPARE(entries(dig().List1), QStringList({file, file}));
+        if (copyFirst) {
+            dig().List1->setListIndex(0);
+            dig().mnuSelectall_Click();
+            dig().mnuCopy_Click();
+            QCOMPARE(entries(dig().List1), QStringList({file, file}));
+        }
+        stick.put(inDrive);
+        RecordingProcesses processes;
+        for (const int row : {0, 1}) {
+            const bool own = inDrive == QByteArray(row == 0 ? "uuid:a" : "uuid:b");
+            int number = 0;
+            try {
+                dig().heldResult(row).use();
+            } catch (const plat::FileError& e) {
+                number = e.number();
+            }
+            QCOMPARE(number, own ? 0 : int(plat::ErrDeviceUnavailable));
+            m_boxes->clear();
+            processes.launches.clear();
+            dig().List1->setListIndex(row);
+            if (file.endsWith(".exe")) {
+                dig().mnuExecute_Click();
+                QCOMPARE(processes.launches.size(), own ? 1 : 0);
+            } else {
+                dig().mnuView_Click();
+                QCOMPARE(m_boxes->prompts(),
+                         own ? QStringList()
+                             : QStringList{"Cannot open " + file + ": Device unavailable"});
+                if (own) QCOMPARE(Textpad::get().DocumentPath(), file);
+            }
+        }
+        Form1::UnloadIfLoaded();
+    }
+
+    // A walk reads its folders by name while events run: once its drive
+    // names another stick it ends at the next folder, as at Stop, and what
+    // it listed keeps the stick it came from. A swap on another drive than
+    // the one walked changes nothing.
+    void aWalkEndsWhenItsDriveHoldsAnotherStick_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("listed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("its own drive")
+            << "D:\\W"
+            << QStringList({"D:\\W\\one\\0.txt", "D:\\W\\one\\1.txt", "D:\\W\\one\\2.txt"})
+            << " 3 files found in 2 directories";
+        QTest::newRow("another drive")
+            << "C:\\W"
+            << QStringList({"C:\\W\\one\\0.txt", "C:\\W\\one\\1.txt", "C:\\W\\one\\2.txt",
+                            "C:\\W\\two\\0.txt", "C:\\W\\two\\1.txt"})
+            << " 5 files found in 3 directories";
+    }
+    void aWalkEndsWhenItsDriveHoldsAnotherStick()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QStringList, listed);
+        QFETCH(QString, message);
+        for (const char* sub :
+             {"one\\0.txt", "one\\1.txt", "one\\2.txt", "two\\0.txt", "two\\1.txt"})
+            m_drives->write(folder + '\\' + sub);
+        StickInD stick(m_drives->host('D'), "uuid:a");
+        // Stick B in, while the walk is in the first folder; the table's
+        // watch sees it, as it does when the system tells.
+        OnEntry watch(dig().List1, [&](int n) {
+            if (n != 2) return;
+            stick.put("uuid:b");
+            plat::drives::tableWatch().check();
+        });
+        search(folder, "*.txt", true);
+        QCOMPARE(entries(dig().List1), listed);
+        QCOMPARE(m_boxes->prompts(), QStringList{message});
+        QVERIFY(!enabled(dig().Command3));
+        QVERIFY(!plat::hourglass());
+        const bool onD = folder.startsWith('D');
+        for (int row = 0; row < listed.size(); ++row)
+            QCOMPARE(dig().heldResult(row).onItsVolume(), !onD);
     }
 
     // --- the commands on the results ---

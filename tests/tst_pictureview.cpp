@@ -10,6 +10,10 @@
 #include "platform/clipboard.h"
 #include "platform/drives.h"
 #include "platform/fileerror.h"
+#include "platform/mounts.h"
+#if __has_include("platform/volumes.h")
+#include "platform/volumes.h"
+#endif
 #include "platform/picture.h"
 #include "platform/printer.h"
 
@@ -22,7 +26,9 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 using testsupport::RecordingMessageBoxes;
 using testsupport::ScriptedDialogs;
@@ -92,6 +98,62 @@ QByteArray metafile(qint16 widthTwips, qint16 heightTwips)
     return placeable + header + records;
 }
 
+// Message boxes recorded and answered as ever, and a step taken while the
+// next one is up, as a user's hand can while a question waits.
+struct BoxesWithAStep : RecordingMessageBoxes {
+    std::function<void()> whileUp;
+    int msgBox(const QString& prompt, int style, const QString& title) override
+    {
+        if (whileUp) std::exchange(whileUp, {})();
+        return RecordingMessageBoxes::msgBox(prompt, style, title);
+    }
+};
+
+// What is mounted on a folder, told by the tests instead of the system (the
+// seam's home moves from the drive table to the volumes' own module).
+void setVolumeSource(std::function<QByteArray(const QString&)> source)
+{
+#if __has_include("platform/volumes.h")
+    plat::volumes::setSource(std::move(source));
+#else
+    plat::drives::setVolumeSource(std::move(source));
+#endif
+}
+
+// A stick mounted on D:'s folder, as the system's mount table and the
+// volume's identity tell it (through the platform's seams); another stick
+// put in is a new mount on the same folder, of another identity.
+class StickInD {
+  public:
+    StickInD(const QString& hostRoot, const QByteArray& volume) : m_root(hostRoot)
+    {
+        put(volume);
+        plat::mounts::setTableSource([this] { return m_table; });
+        setVolumeSource([this](const QString& root) {
+            return root == m_root ? m_volume : QByteArray("uuid:c");
+        });
+    }
+    ~StickInD()
+    {
+        plat::mounts::setTableSource({});
+        setVolumeSource({});
+    }
+    StickInD(const StickInD&) = delete;
+    StickInD& operator=(const StickInD&) = delete;
+    void put(const QByteArray& volume)
+    {
+        m_volume = volume;
+        m_table = "21 1 0:20 / / rw,relatime - ext4 /dev/sda1 rw\n" + QByteArray::number(++m_id) +
+                  " 21 8:1 / " + QFile::encodeName(m_root) + " rw,relatime - vfat /dev/sdb1 rw\n";
+    }
+
+  private:
+    QString m_root;
+    QByteArray m_volume;
+    QByteArray m_table;
+    int m_id = 40;
+};
+
 // A 4 x 3 red GIF (Qt reads GIF but does not write it).
 const QByteArray kGif = QByteArray::fromHex("47494638396104000300f00000ff000000000021f904000000"
                                             "00002c000000000400030000020384"
@@ -103,7 +165,7 @@ class TstPictureView : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TempDrives> m_drives;
-    std::unique_ptr<RecordingMessageBoxes> m_boxes;
+    std::unique_ptr<BoxesWithAStep> m_boxes;
     std::unique_ptr<ScriptedDialogs> m_dialogs;
     std::unique_ptr<RecordingPrinter> m_printer;
 
@@ -162,7 +224,7 @@ class TstPictureView : public QObject {
     void init()
     {
         m_drives = std::make_unique<TempDrives>(2);
-        m_boxes = std::make_unique<RecordingMessageBoxes>();
+        m_boxes = std::make_unique<BoxesWithAStep>();
         m_dialogs = std::make_unique<ScriptedDialogs>();
         m_printer = std::make_unique<RecordingPrinter>();
         m_drives->mkdir("C:\\Empty");
@@ -752,6 +814,60 @@ class TstPictureView : public QObject {
         QCOMPARE(contents("D:\\Pictures\\cat.bmp"),
                  answer == plat::vbYes ? contents(source) : QByteArray("precious"));
         QCOMPARE(Saveas::IsLoaded(), answer != plat::vbYes);
+    }
+
+    // The picture shown came from stick A in D:. Once D: holds another
+    // stick of the same label, before Okay or while the replace question is
+    // up, Save As copies nothing: the user is told, the target is as it
+    // was, and the dialog stays open to try again.
+    void saveFromAStickSwappedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("swap"); // "never", "before Okay", "at the question"
+        QTest::addColumn<bool>("targetThere");
+        QTest::newRow("the same stick") << "never" << true;
+        QTest::newRow("another stick, before Okay") << "before Okay" << true;
+        QTest::newRow("another stick, no target") << "before Okay" << false;
+        QTest::newRow("another stick, at the replace question") << "at the question" << true;
+    }
+    void saveFromAStickSwappedMeanwhile()
+    {
+        QFETCH(QString, swap);
+        QFETCH(bool, targetThere);
+        StickInD stick(m_drives->host('D'), "uuid:a");
+        const QString source = writeImage("D:\\Pics\\s.bmp", 8, 8);
+        const QByteArray fromA = contents(source);
+        QVERIFY(openViewer(source));
+        // Stick B holds another picture under the same name.
+        const auto putInB = [&] {
+            writeImage(source, 8, 8, "BMP", Qt::blue);
+            stick.put("uuid:b");
+        };
+        const QString target = "C:\\Out\\copy.bmp";
+        if (targetThere)
+            m_drives->write(target, "precious");
+        else
+            m_drives->mkdir("C:\\Out");
+        if (swap == "before Okay") putInB();
+        if (swap == "at the question") m_boxes->whileUp = putInB;
+        Saveas& s = Saveas::get();
+        s.Text1->setText("copy.bmp");
+        s.Text2->setText("C:\\Out");
+        s.Command1->Press(); // a replace question is answered Yes
+        QStringList told;
+        if (targetThere) told << target + " already exists.\r\nDo you want to replace it?";
+        if (swap == "never") {
+            QCOMPARE(m_boxes->prompts(), told);
+            QCOMPARE(contents(target), fromA);
+            QVERIFY(!Saveas::IsLoaded());
+            return;
+        }
+        told << "The picture could not be saved as " + target + ". The drive is not available.";
+        QCOMPARE(m_boxes->prompts(), told);
+        QVERIFY(Saveas::IsLoaded());
+        if (targetThere)
+            QCOMPARE(contents(target), QByteArray("precious"));
+        else
+            QVERIFY(!QFile::exists(host(target)));
     }
 
     // Copying the viewed file onto itself is refused (70): the user is told,

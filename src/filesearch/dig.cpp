@@ -17,12 +17,15 @@
 #include "platform/winpath.h"
 #include "textview/textsuffixes.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
+
+#include <algorithm>
 
 namespace {
 constexpr int kLightCyan = 0x00FFFFC0;
@@ -37,6 +40,76 @@ bool enabled(const QWidget* w)
 }
 
 } // namespace
+
+// --- which walk listed a row ---
+
+void RowWalks::appended(int walk)
+{
+    if (!m_runs.empty() && m_runs.back().walk == walk)
+        ++m_runs.back().rows;
+    else
+        m_runs.push_back({1, walk});
+    ++m_heldBack;
+}
+
+std::size_t RowWalks::splitAt(int row)
+{
+    int at = 0;
+    for (std::size_t i = 0; i < m_runs.size(); ++i) {
+        if (row == at) return i;
+        const Run run = m_runs[i];
+        if (row < at + run.rows) {
+            m_runs[i].rows = row - at;
+            m_runs.insert(m_runs.begin() + std::ptrdiff_t(i) + 1, {at + run.rows - row, run.walk});
+            return i + 1;
+        }
+        at += run.rows;
+    }
+    return m_runs.size();
+}
+
+void RowWalks::inserted(int first, int count)
+{
+    // A list adds the rows it held back before any other, all in one go.
+    const int heldBack = std::min(count, m_heldBack);
+    m_heldBack -= heldBack;
+    first += heldBack;
+    count -= heldBack;
+    if (count <= 0) return;
+    m_runs.insert(m_runs.begin() + std::ptrdiff_t(splitAt(first)), {count, kNoWalk});
+}
+
+void RowWalks::removed(int first, int count)
+{
+    const std::size_t from = splitAt(first);
+    const std::size_t to = splitAt(first + count);
+    m_runs.erase(m_runs.begin() + std::ptrdiff_t(from), m_runs.begin() + std::ptrdiff_t(to));
+}
+
+void RowWalks::reset(int rows)
+{
+    m_runs.clear();
+    m_heldBack = 0;
+    if (rows > 0) m_runs.push_back({rows, kNoWalk});
+}
+
+int RowWalks::walkOf(int row) const
+{
+    if (row < 0) return kNoWalk;
+    for (const Run& run : m_runs) {
+        if (row < run.rows) return run.walk;
+        row -= run.rows;
+    }
+    return kNoWalk;
+}
+
+bool RowWalks::lists(int walk) const
+{
+    return std::any_of(m_runs.begin(), m_runs.end(),
+                       [walk](const Run& run) { return run.walk == walk; });
+}
+
+// --- the window ---
 
 Dig::Dig()
 {
@@ -120,6 +193,24 @@ Dig::Dig()
     ctl::onSignal(Command1, &ctl::CommandButton::Click, this, &Dig::Command1_Click);
     ctl::onSignal(Command4, &ctl::CommandButton::Click, this, &Dig::Command4_Click);
     ctl::onSignal(List1, &ctl::ListBox::MouseUp, this, &Dig::List1_MouseUp);
+    // The lists are emptied from elsewhere too (a paste of the copy list).
+    for (const auto& watched : {std::pair{List1, &m_listed}, std::pair{List2, &m_mirrored}}) {
+        const QAbstractItemModel* model = watched.first->model();
+        RowWalks* rows = watched.second;
+        connect(model, &QAbstractItemModel::rowsInserted, this,
+                [rows](const QModelIndex&, int first, int last) {
+                    rows->inserted(first, last - first + 1);
+                });
+        connect(model, &QAbstractItemModel::rowsRemoved, this,
+                [this, rows](const QModelIndex&, int first, int last) {
+                    rows->removed(first, last - first + 1);
+                    forgetWalksWithoutRows();
+                });
+        connect(model, &QAbstractItemModel::modelReset, this, [this, rows, model] {
+            rows->reset(model->rowCount());
+            forgetWalksWithoutRows();
+        });
+    }
 
     QWidget::setTabOrder(txtvalue, textval);
     QWidget::setTabOrder(textval, Command2);
@@ -151,6 +242,7 @@ void Dig::mnuCopy_Click()
     // events in between: a selection changed while events run would pair
     // the paths of one set with the names of another, and a paste would
     // then write one file under another's name.
+    m_textLookupFrom = 0;
     f.ListCopy();
     QStringList names;
     for (int i = 0; i < List1->ListCount(); ++i)
@@ -162,6 +254,8 @@ void Dig::mnuCopy_Click()
         mirror.append(List2->List(i));
     List1->Clear();
     List1->AddItems(mirror);
+    // The mirror's rows, each still from the walk that listed it.
+    m_listed = m_mirrored;
 }
 
 // --- the search ---
@@ -188,8 +282,10 @@ void Dig::Command2_Click()
     const QString path = Module1::SearchPath;
     const QString pattern = Module1::SearchPattern;
     // What the walk finds is held with the volume its drive names now.
-    noteWalkVolume(plat::HeldPath(path));
     Walk mine;
+    mine.id = m_nextWalk++;
+    mine.start = plat::HeldPath(path);
+    m_starts.push_back({mine.id, mine.start});
     m_walks.push_back(&mine);
     plat::setHourglass(true);
     Label1->setCaption("Searching \r\n" + txtvalue->Text().toUpper() + "...");
@@ -198,6 +294,7 @@ void Dig::Command2_Click()
     SearchFolder(path, pattern, folders, files);
     m_progress->show();
     m_walks.pop_back();
+    forgetWalksWithoutRows();
     const Walk* outer = m_walks.empty() ? nullptr : m_walks.back();
     plat::setHourglass(outer != nullptr);
     // A walk ended by closing its window has no one left to tell.
@@ -222,6 +319,14 @@ bool Dig::stopped() const
 
 void Dig::SearchFolder(QString path, const QString& pattern, int& folders, int& files)
 {
+    Walk& w = walk();
+    // The walk reads its folders by name and lets events run between them:
+    // once its drive names another volume (a stick swapped meanwhile), it
+    // ends as if stopped, and what it listed keeps its volume.
+    if (!w.start.seenOnItsVolume()) {
+        w.stopAsked = true;
+        return;
+    }
     try {
         CurrentFolder = FileSystem.GetFolder(path);
     } catch (const plat::FileError&) {
@@ -235,6 +340,8 @@ void Dig::SearchFolder(QString path, const QString& pattern, int& folders, int& 
     while (!name.isEmpty()) {
         if (stopped()) return;
         ++files;
+        m_listed.appended(w.id);
+        m_mirrored.appended(w.id);
         m_progress->append(plat::FileSystemObject::BuildPath(folder.Path(), name));
         name = found.Next();
         m_progress->yield();
@@ -242,7 +349,6 @@ void Dig::SearchFolder(QString path, const QString& pattern, int& folders, int& 
     if (Check1->isChecked()) {
         if (stopped()) return;
         m_progress->setCaption("Searching \r\n" + folder.Path() + "...");
-        Walk& w = walk();
         if (w.depth > 0) ++folders;
         const QStringList subFolders = folder.SubFolders();
         for (const QString& sub : subFolders) {
@@ -275,8 +381,6 @@ void Dig::Command1_Click()
     if (List1->ListCount() > 0) {
         List1->Clear();
         List2->Clear();
-        m_walkedOn.clear();
-        m_foundOn.clear();
     }
 }
 
@@ -295,8 +399,6 @@ void Dig::mnuExit_Click()
     List1->setEnabled(false);
     List1->Clear();
     List2->Clear();
-    m_walkedOn.clear();
-    m_foundOn.clear();
     txtvalue->setText(QString());
     textval->setText(QString());
     Hide();
@@ -331,14 +433,15 @@ void Dig::mnuSelectall_Click()
 
 void Dig::mnuExecute_Click()
 {
-    const QString entry = List1->Text();
+    const int row = List1->ListIndex();
+    const QString entry = List1->List(row);
     plat::clipboard::Clear();
     plat::clipboard::SetText(entry);
     const QString ending = entry.right(3);
     for (const QString& form : RunSuffixes()) {
         if (ending != form) continue;
         try {
-            plat::Shell(heldResult(entry).use(), plat::vbNormalFocus);
+            plat::Shell(heldResult(row).use(), plat::vbNormalFocus);
         } catch (const plat::FileError&) {
             // a file that is gone or is no program just does not start
         }
@@ -346,29 +449,38 @@ void Dig::mnuExecute_Click()
     }
 }
 
-void Dig::noteWalkVolume(const plat::HeldPath& start)
+void Dig::forgetWalksWithoutRows()
 {
-    const QChar letter = plat::drives::driveLetterOf(start.path()).toUpper();
-    if (letter.isNull()) return;
-    const auto was = m_walkedOn.constFind(letter);
-    if (was != m_walkedOn.constEnd() && *was != start.volume()) {
-        // The letter names another volume than the one the results on it
-        // listed so far came from: those keep the volume of their own.
-        for (int i = 0; i < List1->ListCount(); ++i) {
-            const QString entry = List1->List(i);
-            if (plat::drives::driveLetterOf(entry).toUpper() == letter &&
-                !m_foundOn.contains(entry))
-                m_foundOn.insert(entry, *was);
-        }
-    }
-    m_walkedOn.insert(letter, start.volume());
+    const auto idle = [this](const WalkStart& w) {
+        const bool running = std::any_of(m_walks.begin(), m_walks.end(),
+                                         [&](const Walk* r) { return r->id == w.id; });
+        return !running && !m_listed.lists(w.id) && !m_mirrored.lists(w.id);
+    };
+    m_starts.erase(std::remove_if(m_starts.begin(), m_starts.end(), idle), m_starts.end());
+}
+
+plat::HeldPath Dig::heldResult(int row) const
+{
+    const QString entry = List1->List(row);
+    const int walk = m_listed.walkOf(row);
+    const auto start = std::find_if(m_starts.begin(), m_starts.end(),
+                                    [walk](const WalkStart& w) { return w.id == walk; });
+    return start == m_starts.end() ? plat::HeldPath(entry)
+                                   : plat::HeldPath(entry, start->folder.volume());
 }
 
 plat::HeldPath Dig::heldResult(const QString& entry) const
 {
-    if (const auto it = m_foundOn.constFind(entry); it != m_foundOn.constEnd()) return {entry, *it};
-    const auto walked = m_walkedOn.constFind(plat::drives::driveLetterOf(entry).toUpper());
-    return walked == m_walkedOn.constEnd() ? plat::HeldPath(entry) : plat::HeldPath(entry, *walked);
+    const int count = List1->ListCount();
+    for (int row = m_textLookupFrom; row < count; ++row) {
+        if (List1->Selected(row) && List1->List(row) == entry) {
+            m_textLookupFrom = row + 1;
+            return heldResult(row);
+        }
+    }
+    for (int row = 0; row < count; ++row)
+        if (List1->List(row) == entry) return heldResult(row);
+    return plat::HeldPath(entry);
 }
 
 void Dig::mnuPrint_Click()
@@ -401,9 +513,10 @@ void Dig::mnuPrint_Click()
 
 void Dig::mnuView_Click()
 {
-    const QString entry = List1->Text();
+    const int row = List1->ListIndex();
+    const QString entry = List1->List(row);
     Text1->setText(entry.right(3));
     if (!suffixes::EndsInAny(entry, ViewSuffixes())) return;
-    if (!Module2::LoadAndReport(heldResult(entry))) return;
+    if (!Module2::LoadAndReport(heldResult(row))) return;
     Textpad::get().Show();
 }

@@ -9,12 +9,40 @@
 #include "platform/drives.h"
 #include "platform/folderobject.h"
 
-#include <QHash>
-
 #include <memory>
 #include <vector>
 
 class QCheckBox;
+
+// Which walk listed each row of a result list. A walk only appends, so its
+// rows lie in a few runs however many they are (one more each time a walk
+// started inside it takes turns with it), and a run costs the same for one
+// row or a million. Rows the list takes otherwise were listed by no walk.
+class RowWalks {
+  public:
+    static constexpr int kNoWalk = -1;
+    // A row a walk gave the list, which the list may hold back until it
+    // shows its rows.
+    void appended(int walk);
+    // What the list's model tells: rows it took (first those held back,
+    // already counted), rows it dropped, and a reset to `rows` rows of no
+    // walk (Clear).
+    void inserted(int first, int count);
+    void removed(int first, int count);
+    void reset(int rows);
+    int walkOf(int row) const; // kNoWalk for a row no walk listed
+    bool lists(int walk) const;
+
+  private:
+    struct Run {
+        int rows;
+        int walk;
+    };
+    // The index of the run that starts at `row`, splitting the one it falls in.
+    std::size_t splitAt(int row);
+    std::vector<Run> m_runs; // every row, the list's and those it holds back, in order
+    int m_heldBack = 0;      // appended rows the list has not taken yet
+};
 
 class Dig : public ctl::Form<Dig> {
     Q_OBJECT
@@ -70,8 +98,13 @@ class Dig : public ctl::Form<Dig> {
     // The endings Run starts as programs, and the text-like endings View
     // Text opens, in the order they are tested.
     static const QStringList& RunSuffixes();
-    // A result with the volume of the drive it was found on (a path the
-    // walk did not find is read now).
+    // Result row `row` of List1 with the volume its drive named when the
+    // walk that listed it started; a row no walk listed is read now.
+    plat::HeldPath heldResult(int row) const;
+    // The same for a caller that has only a row's text: the next selected
+    // row holding it after the one the previous such call found (Copy has
+    // the copy list read the selected rows in order), else the first row
+    // holding it.
     plat::HeldPath heldResult(const QString& entry) const;
     static const QStringList& ViewSuffixes();
 
@@ -89,16 +122,25 @@ class Dig : public ctl::Form<Dig> {
         bool stopAsked = false; // Stop was pressed while this walk ran
         bool closed = false;    // Exit closed the window while this walk ran
         int depth = 0;          // folders between the start folder and the one walked
+        int id = RowWalks::kNoWalk;
+        plat::HeldPath start; // the start folder, with the volume its drive named then
     };
     bool stopped() const;
     Walk& walk();
     std::vector<Walk*> m_walks; // the walks running, the innermost last
     Walk m_noWalk;              // for a walk called on its own
     std::unique_ptr<WalkProgress> m_progress;
-    // The volume results were found on: the one each letter named at its
-    // latest walk, and, for results listed before a walk on the same letter
-    // found another volume there, the one each of those came from.
-    void noteWalkVolume(const plat::HeldPath& start);
-    QHash<QChar, QByteArray> m_walkedOn;
-    QHash<QString, QByteArray> m_foundOn;
+
+    // The start of each walk that runs or has rows listed, oldest first; a
+    // walk whose rows are all gone is forgotten.
+    struct WalkStart {
+        int id;
+        plat::HeldPath folder;
+    };
+    void forgetWalksWithoutRows();
+    std::vector<WalkStart> m_starts;
+    int m_nextWalk = 0;
+    RowWalks m_listed;   // List1's rows
+    RowWalks m_mirrored; // List2's, which Copy makes List1's again
+    mutable int m_textLookupFrom = 0;
 };

@@ -174,7 +174,9 @@ void RealView::Form_Load()
         CommonDialog1.FileName = held.path();
         CommonDialog1.ShowOpen();
         // The pane's file only from the volume the pane was read from.
-        Image1->setPicture(plat::LoadPicture(held.with(CommonDialog1.FileName).use()));
+        const plat::HeldPath chosen = held.with(CommonDialog1.FileName);
+        Image1->setPicture(plat::LoadPicture(chosen.use()));
+        m_picture = chosen;
         setCaption("True Size");
         if (Image1->Height() > 5000) VScroll1->show();
     } catch (const plat::FileError& e) {
@@ -252,11 +254,14 @@ void RealView::mnuClip_Click()
 void RealView::mnuOpen_Click()
 {
     // The file name names the picture shown, which Save As copies: it moves
-    // to the chosen file only once that file has loaded.
+    // (and the held picture with it) to the chosen file only once that file
+    // has loaded.
     const QString shown = CommonDialog1.FileName;
     try {
         CommonDialog1.ShowOpen();
-        Image1->setPicture(plat::LoadPicture(CommonDialog1.FileName));
+        const plat::HeldPath chosen(CommonDialog1.FileName);
+        Image1->setPicture(plat::LoadPicture(chosen.use()));
+        m_picture = chosen;
     } catch (const plat::FileError& e) {
         const QString chosen = CommonDialog1.FileName;
         CommonDialog1.FileName = shown;

@@ -2,11 +2,13 @@
 // The picture viewer: one maximised window showing one picture file in
 // eleven zoom steps. Its state lives in its controls: the caption is the
 // zoom step, Image1 holds the picture and its rectangle, and the file name
-// of CommonDialog1 names the picture's file.
+// of CommonDialog1 names the picture's file (held beside it with the volume
+// it was loaded from).
 #include "controls/controls.h"
 #include "controls/imagecontrol.h"
 #include "controls/vbform.h"
 #include "platform/commondialog.h"
+#include "platform/drives.h"
 
 #include <QScrollBar>
 #include <QStringList>
@@ -50,6 +52,10 @@ class RealView : public ctl::Form<RealView> {
     void Command3_Click();
     void Command4_Click();
 
+    // The file of the picture shown, with the volume it was loaded from:
+    // Save As copies it from there only. Empty while no picture is shown.
+    const plat::HeldPath& HeldPicture() const { return m_picture; }
+
   protected:
     void Form_Load() override;
     void resizeEvent(QResizeEvent* event) override;
@@ -57,4 +63,5 @@ class RealView : public ctl::Form<RealView> {
   private:
     static void ReportTooLarge(const QString& path);
     QLabel* m_background = nullptr; // the window's background picture (Rotate)
+    plat::HeldPath m_picture;
 };

@@ -118,6 +118,9 @@ bool Saveas::ReportFailure(int number, const QString& target)
     case plat::ErrPathFileAccess:
         reason = " The target is write protected or a folder.";
         break;
+    case plat::ErrDeviceUnavailable:
+        reason = " The drive is not available.";
+        break;
     default:
         break;
     }
@@ -206,7 +209,9 @@ void Saveas::Command1_Click()
 
     const RealView* view = OpenViewer();
     if (!view) return;
-    const QString source = view->CommonDialog1.FileName;
+    // The picture shown, from the volume it was loaded from: the letter may
+    // name another stick by now, and the replace question lets events run.
+    const plat::HeldPath source = view->HeldPicture();
 
     bool exists = false;
     try {
@@ -223,7 +228,7 @@ void Saveas::Command1_Click()
     if (!source.isEmpty()) {
         if (!MayReplace(target)) return;
         try {
-            plat::fs::copyFile(source, target);
+            plat::fs::copyFile(source.use(), target);
         } catch (const plat::FileError& e) {
             ReportFailure(e.number(), target);
             return;
