@@ -14,6 +14,7 @@
 #include "filesearch/dig.h"
 #include "platform/clipboard.h"
 #include "platform/drives.h"
+#include "platform/volumes.h"
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
 #include "platform/mounts.h"
@@ -299,7 +300,7 @@ class TstDrives : public QObject {
         Form1::UnloadIfLoaded();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         mounts::setTableSource({});
-        drives::setVolumeSource({});
+        volumes::setSource({});
         fs::setFolderStampHook(nullptr);
         fs::setCopyStepHook(nullptr);
         drives::setVolumeFolders({"/media", "/run/media", "/mnt"});
@@ -376,7 +377,7 @@ class TstDrives : public QObject {
         QByteArray text;
         QHash<QString, QByteArray> identities;
         mounts::setTableSource([&] { return text; });
-        drives::setVolumeSource([&](const QString& root) { return identities.value(root); });
+        volumes::setSource([&](const QString& root) { return identities.value(root); });
         const QString base = m_volumes->path() + '/';
         for (qsizetype i = 0; i < steps.size(); ++i) {
             QStringList points;
@@ -477,7 +478,7 @@ class TstDrives : public QObject {
     {
         QDir().mkpath(volume("d"));
         QByteArray inD = "uuid:a";
-        drives::setVolumeSource(
+        volumes::setSource(
             [&](const QString& root) { return root == volume("d") ? inD : QByteArray("uuid:c"); });
         drives::setTable({{'C', volume("c"), {}}, {'D', volume("d"), {}}});
         QDir().mkpath(volume("c"));
@@ -493,20 +494,20 @@ class TstDrives : public QObject {
         search("on a.txt");
         QFile::remove(volume("d/on a.txt"));
         inD = "uuid:b";
-        drives::setVolumeSource(
+        volumes::setSource(
             [&](const QString& root) { return root == volume("d") ? inD : QByteArray("uuid:c"); });
         put(volume("d/on b.txt"), "b");
         search("on b.txt");
         QCOMPARE(dig.List1->ListCount(), 2);
-        const QString a = dig.List1->List(0), b = dig.List1->List(1);
+        const QString b = dig.List1->List(1);
         QCOMPARE(b, QString("D:\\on b.txt"));
-        QVERIFY(!dig.heldResult(a).onItsVolume());
-        QVERIFY(dig.heldResult(b).onItsVolume());
+        QVERIFY(!dig.heldResult(0).onItsVolume());
+        QVERIFY(dig.heldResult(1).onItsVolume());
         inD = "uuid:a";
-        drives::setVolumeSource(
+        volumes::setSource(
             [&](const QString& root) { return root == volume("d") ? inD : QByteArray("uuid:c"); });
-        QVERIFY(dig.heldResult(a).onItsVolume());
-        QVERIFY(!dig.heldResult(b).onItsVolume());
+        QVERIFY(dig.heldResult(0).onItsVolume());
+        QVERIFY(!dig.heldResult(1).onItsVolume());
     }
 
     // A drive that goes away while a pane shows it: the lists no longer
@@ -777,11 +778,11 @@ class TstDrives : public QObject {
         QByteArray text;
         int mountId = 40;
         mounts::setTableSource([&] { return text; });
-        drives::setVolumeSource([&](const QString& root) {
+        volumes::setSource([&](const QString& root) {
             return root == "/" ? QByteArray("root") : ids.value(root);
         });
         const QString base = m_volumes->path() + '/';
-        drives::HeldPath path;
+        HeldPath path;
         for (qsizetype i = 0; i < steps.size(); ++i) {
             QStringList points;
             ids.clear();
@@ -795,7 +796,7 @@ class TstDrives : public QObject {
             mountId += 100;
             if (i == 0) {
                 tableFromMounts();
-                path = drives::HeldPath(held);
+                path = HeldPath(held);
                 QVERIFY(!path.volume().isEmpty());
             }
         }
@@ -838,7 +839,7 @@ class TstDrives : public QObject {
             QHash<QString, QByteArray> ids{{volume("STICK"), "uuid:a"}};
             QByteArray text = mountInfo({volume("STICK")});
             mounts::setTableSource([&] { return text; });
-            drives::setVolumeSource([&](const QString& root) { return ids.value(root, "root"); });
+            volumes::setSource([&](const QString& root) { return ids.value(root, "root"); });
             fillStick(volume("STICK"), "A");
             QDir().mkpath(volume("dest"));
             QDir().mkpath(volume("from"));
@@ -900,7 +901,7 @@ class TstDrives : public QObject {
         QHash<QString, QByteArray> ids{{volume("STICK"), "uuid:a"}};
         QByteArray text = mountInfo({volume("STICK")});
         mounts::setTableSource([&] { return text; });
-        drives::setVolumeSource([&](const QString& root) { return ids.value(root, "root"); });
+        volumes::setSource([&](const QString& root) { return ids.value(root, "root"); });
         fillStick(volume("STICK"), "A");
         QDir().mkpath(volume("dest"));
         tableFromMounts();
@@ -924,7 +925,10 @@ class TstDrives : public QObject {
         QCOMPARE(testsupport::contents(volume("dest/notes.txt")), QByteArray("A photos/notes.txt"));
         QCOMPARE(testsupport::contents(volume("dest/shared.jpg")), QByteArray("<missing>"));
         QCOMPARE(testsupport::contents(volume("dest/view.txt")), QByteArray("<missing>"));
-        QCOMPARE(m_boxes->prompts(), QStringList{"Device not available"});
+        // The stop names what was copied and what was not.
+        QCOMPARE(m_boxes->prompts(),
+                 QStringList{"Device not available\n\nCopied:\nnotes.txt\n\n"
+                             "Not copied:\nshared.jpg\nview.txt"});
     }
 
     // Two ext4 sticks of one label mounted in turn on one folder, as a
@@ -1064,7 +1068,7 @@ class TstDrives : public QObject {
     {
         QFETCH(int, changes);
         int readings = 0;
-        drives::setVolumeSource([&](const QString& root) {
+        volumes::setSource([&](const QString& root) {
             if (root == "/") ++readings;
             return "id:" + root.toUtf8();
         });

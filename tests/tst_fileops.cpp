@@ -3,6 +3,7 @@
 
 #include "platform/app.h"
 #include "platform/drives.h"
+#include "platform/volumes.h"
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
 #include "platform/trash.h"
@@ -2851,14 +2852,14 @@ class TstFileOps : public QObject {
             qunsetenv("QUORBIX_LATEFS_LOG");
             if (!late.mounted()) QSKIP(qPrintable(late.why()));
             QVERIFY(QFile::resize(log, 0));
-            first = drives::volumeAt(point);
+            first = volumes::atMountPoint(point);
             QVERIFY2(first.startsWith("mount:"), first.constData());
-            QCOMPARE(drives::volumeAt(point), first);
+            QCOMPARE(volumes::atMountPoint(point), first);
             QCOMPARE(get(log), QByteArray());
         }
         LateDrive again(store, point, 1 << 20);
         QVERIFY(again.mounted());
-        const QByteArray second = drives::volumeAt(point);
+        const QByteArray second = volumes::atMountPoint(point);
         QVERIFY(!second.isEmpty());
         QVERIFY(second != first);
     }

@@ -16,9 +16,7 @@
 #include "platform/fileerror.h"
 #include "platform/folderobject.h"
 #include "platform/mounts.h"
-#if __has_include("platform/volumes.h")
 #include "platform/volumes.h"
-#endif
 
 #include <QCheckBox>
 #include <QDir>
@@ -67,15 +65,10 @@ bool enabled(const QWidget* w)
     return !w->testAttribute(Qt::WA_ForceDisabled);
 }
 
-// What is mounted on a folder, told by the tests instead of the system (the
-// seam's home moves from the drive table to the volumes' own module).
+// What is mounted on a folder, told by the tests instead of the system.
 void setVolumeSource(std::function<QByteArray(const QString&)> source)
 {
-#if __has_include("platform/volumes.h")
     plat::volumes::setSource(std::move(source));
-#else
-    plat::drives::setVolumeSource(std::move(source));
-#endif
 }
 
 // A stick mounted on D:'s folder, as the system's mount table and the

@@ -11,9 +11,7 @@
 #include "platform/drives.h"
 #include "platform/fileerror.h"
 #include "platform/mounts.h"
-#if __has_include("platform/volumes.h")
 #include "platform/volumes.h"
-#endif
 #include "platform/picture.h"
 #include "platform/printer.h"
 
@@ -109,15 +107,10 @@ struct BoxesWithAStep : RecordingMessageBoxes {
     }
 };
 
-// What is mounted on a folder, told by the tests instead of the system (the
-// seam's home moves from the drive table to the volumes' own module).
+// What is mounted on a folder, told by the tests instead of the system.
 void setVolumeSource(std::function<QByteArray(const QString&)> source)
 {
-#if __has_include("platform/volumes.h")
     plat::volumes::setSource(std::move(source));
-#else
-    plat::drives::setVolumeSource(std::move(source));
-#endif
 }
 
 // A stick mounted on D:'s folder, as the system's mount table and the

@@ -6,6 +6,7 @@
 #include "platform/animation.h"
 #include "platform/clipboard.h"
 #include "platform/drives.h"
+#include "platform/volumes.h"
 #include "platform/hwnd.h"
 #include "platform/mci.h"
 #include "platform/media.h"
@@ -135,7 +136,7 @@ class TstStandaloneMovie : public QObject {
         m_media.reset();
         m_boxes.reset();
         m_drives.reset();
-        plat::drives::setVolumeSource(nullptr);
+        plat::volumes::setSource(nullptr);
     }
 
     // --- the command interpreter ---
@@ -563,14 +564,14 @@ class TstStandaloneMovie : public QObject {
         QFETCH(bool, play);
         const QString stick = m_drives->hostPath("D:\\");
         QByteArray inD = "uuid:a";
-        plat::drives::setVolumeSource(
+        plat::volumes::setSource(
             [&](const QString& root) { return root == stick ? inD : QByteArray("uuid:c"); });
         m_drives->write("D:\\films\\clip.avi", "clip bytes");
         m_drives->write("C:\\Temp.avi", "old");
         m_media->playable = QStringList{"clip.avi"};
         activate(3, "D:\\films", "clip.avi");
         inD = "uuid:b";
-        plat::drives::setVolumeSource(
+        plat::volumes::setSource(
             [&](const QString& root) { return root == stick ? inD : QByteArray("uuid:c"); });
         if (play)
             PlayAvi::get().Command1_Click();

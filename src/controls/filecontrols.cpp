@@ -166,6 +166,22 @@ void DriveListBox::setDrive(const QString& drive)
 
 // --- folder list ---
 
+namespace {
+
+// A list that shows nothing because its volume was taken out (or another
+// is in its drive) reads its folder again once the mount table moved: the
+// same stick back shows its files without the user picking its drive.
+template <class List>
+void backWithItsVolume(List* list, std::function<void()> readAgain)
+{
+    QObject::connect(&plat::drives::tableWatch(), &plat::drives::TableWatch::changed, list,
+                     [list, readAgain = std::move(readAgain)] {
+                         if (list->held().onItsVolume()) readAgain();
+                     });
+}
+
+} // namespace
+
 DirListBox::DirListBox(QWidget* parent, const char* name) : ListBox(parent, name, None)
 {
     m_open = style()->standardIcon(QStyle::SP_DirOpenIcon);
@@ -175,8 +191,11 @@ DirListBox::DirListBox(QWidget* parent, const char* name) : ListBox(parent, name
     // stand one step further in.
     rowsModel().indent = [this](int row) { return 2 * std::min(row, m_firstSubFolder); };
     m_path = plat::drives::currentFolder();
-    m_volume = plat::drives::volumeOf(m_path.at(0));
+    m_volume = plat::HeldPath(m_path).volume();
     fill(plat::fs::Reread::WhenChanged);
+    backWithItsVolume(this, [this] {
+        if (!m_names) fill(plat::fs::Reread::Always);
+    });
 }
 
 static QString asFolderPath(const QString& in)
@@ -197,7 +216,7 @@ void DirListBox::setPath(const QString& path)
         if (plat::winpath::isRoot(target)) plat::raise(plat::ErrDeviceUnavailable);
         plat::raise(plat::ErrPathNotFound);
     }
-    const QByteArray volume = plat::drives::volumeOf(target.at(0));
+    const QByteArray volume = plat::HeldPath(target).volume();
     if (target == m_path && volume == m_volume) {
         fill(plat::fs::Reread::WhenChanged);
         return;
@@ -223,7 +242,7 @@ void DirListBox::fill(plat::fs::Reread how)
     QStringList parts = m_path.mid(3).split('\\', Qt::SkipEmptyParts);
     try {
         // Another volume's folders never show under this one's path.
-        m_names = plat::fs::folderNames(held().use(), how);
+        m_names = plat::fs::folderNames(held(), how);
     } catch (const plat::FileError&) {
         m_names.reset(); // a folder removed behind our back lists no sub-folders
     }
@@ -259,8 +278,10 @@ void DirListBox::openRow(int row)
     try {
         // A row was read from the volume the list was read from: with
         // another in the drive it is not there (the drive picked again
-        // shows the new one).
-        setPath(plat::HeldPath(folder, m_volume).use());
+        // shows the new one). A sub-folder may be another volume's mount
+        // point, so the list's own folder is what is checked.
+        held().use();
+        setPath(folder);
     } catch (const plat::FileError&) {
         Refresh(); // the folder went away meanwhile
     }
@@ -326,8 +347,11 @@ FileListBox::FileListBox(QWidget* parent, const char* name) : RowsView(parent)
     setModel(&m_model);
     showNamesAsOnScreen(this);
     m_path = plat::drives::currentFolder();
-    m_volume = plat::drives::volumeOf(m_path.at(0));
+    m_volume = plat::HeldPath(m_path).volume();
     showNames(readingOf(held(), plat::fs::Reread::WhenChanged));
+    backWithItsVolume(this, [this] {
+        if (!m_shown) Refresh();
+    });
 }
 
 void FileListBox::setPath(const QString& path)
@@ -335,7 +359,7 @@ void FileListBox::setPath(const QString& path)
     const QString target = asFolderPath(path);
     if (!plat::fs::folderExists(target)) plat::raise(plat::ErrPathNotFound);
     m_path = target;
-    m_volume = plat::drives::volumeOf(target.at(0));
+    m_volume = plat::HeldPath(target).volume();
     showNames(readingOf(held(), plat::fs::Reread::WhenChanged));
 }
 
@@ -355,7 +379,7 @@ std::shared_ptr<const plat::fs::FolderNames> FileListBox::readingOf(const plat::
 {
     try {
         // Another volume's files never show under this one's path.
-        return plat::fs::folderNames(folder.use(), how);
+        return plat::fs::folderNames(folder, how);
     } catch (const plat::FileError&) {
         return {}; // unreadable or vanished folder: an empty list
     }

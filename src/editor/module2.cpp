@@ -194,7 +194,7 @@ bool readWhole(const plat::HeldPath& path, QString* text, FileFormat* format, QS
 {
     plat::setHourglass(true);
     try {
-        plat::fs::FileReader file(path.use(), LoadCeiling());
+        plat::fs::FileReader file(path, LoadCeiling());
         try {
             *text = readText(file, format);
         } catch (const std::bad_alloc&) {
@@ -223,11 +223,12 @@ bool writeEditorText(const plat::HeldPath& held, FileFormat* used, const QString
         const QString text = pad.txtNote->Text();
         QByteArray data = encodeText(text, &format);
         data.append("\r\n", 2);
-        held.use();
-        if (model)
+        if (model) {
+            held.use(); // a file of the program's, beside the document
             plat::fs::writeOwnFile(path, data, *model);
-        else
-            plat::fs::writeFileAtomic(path, data);
+        } else {
+            plat::fs::writeFileAtomic(held, data);
+        }
     } catch (const plat::FileError& e) {
         plat::setHourglass(false);
         plat::MsgBox(!e.message().isEmpty() ? e.message()

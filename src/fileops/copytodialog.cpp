@@ -99,9 +99,9 @@ void CopyToOkay(ctl::VbForm& dialog, int pane, const QString& T)
     // The folder is held from the first file on: every file goes into the
     // folder the copy began on, or the copy stops.
     std::optional<plat::fs::TargetFolder> into;
-    // The pane's folder is read only from the volume the pane was read from;
-    // its drive is asked once.
-    std::optional<QString> from;
+    // The pane's folder is read only from the volume the pane was read from,
+    // through the folder opened and checked once.
+    std::optional<plat::fs::SourceFolder> from;
     for (int i = 0; i < n && i < f.List1->ListCount(); ++i) {
         const QString name = f.List1->List(i);
         const plat::HeldPath sourceFolder = f.CopySource.with(plat::clipboard::GetText());
@@ -113,8 +113,8 @@ void CopyToOkay(ctl::VbForm& dialog, int pane, const QString& T)
         try {
             if (!into) into.emplace(CopyToFolder(T));
             held = true;
-            if (from != sourceFolder.path()) from = sourceFolder.use();
-            plat::fs::copyFile(source, *into, name);
+            if (!from || !(from->path() == sourceFolder)) from.emplace(sourceFolder);
+            plat::fs::copyFile(*from, name, *into, name);
         } catch (const plat::FileError& e) {
             failure = e.number();
             causeText = copyCauseMessage(e, source, destination);

@@ -48,17 +48,31 @@ bool targetFolderWentAway(const plat::FileError& e)
            e.cause() == plat::FileCause::FolderMissing;
 }
 
-QString notCopiedText(const QStringList& names)
+namespace {
+
+QString namesText(const QString& heading, const QStringList& names)
 {
     if (names.isEmpty()) return QString();
     constexpr int kShown = 10;
     QStringList shown;
     for (qsizetype i = 0; i < names.size() && i < kShown; ++i)
         shown.append(plat::drives::displayName(names.at(i)));
-    QString text = QStringLiteral("\n\nNot copied:\n") + shown.join('\n');
+    QString text = QStringLiteral("\n\n") + heading + QStringLiteral(":\n") + shown.join('\n');
     if (names.size() > kShown)
         text += QStringLiteral("\n... and %1 more").arg(names.size() - kShown);
     return text;
+}
+
+} // namespace
+
+QString notCopiedText(const QStringList& names)
+{
+    return namesText(QStringLiteral("Not copied"), names);
+}
+
+QString copiedText(const QStringList& names)
+{
+    return namesText(QStringLiteral("Copied"), names);
 }
 
 } // namespace fileops

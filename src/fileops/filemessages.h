@@ -37,5 +37,7 @@ bool targetFolderWentAway(const plat::FileError& e);
 // The files a stopped copy did not copy, to follow its message: an empty
 // text for none.
 QString notCopiedText(const QStringList& names);
+// The files a stopped copy did copy, to go before those it did not.
+QString copiedText(const QStringList& names);
 
 } // namespace fileops

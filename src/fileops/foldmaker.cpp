@@ -52,7 +52,8 @@ void FoldMaker::Command1_Click()
         return;
     }
     try {
-        plat::fs::makeFolder(Held.with(Text2->Text()).use() + name);
+        const plat::HeldPath in = Held.with(Text2->Text());
+        plat::fs::makeFolder(plat::HeldPath(in.path() + name, in.volume()));
     } catch (const plat::FileError& e) {
         // A parent we may not write to is an access error to the user, as a
         // write-protected medium is.

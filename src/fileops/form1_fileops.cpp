@@ -19,7 +19,6 @@
 #include "platform/trash.h"
 #include "platform/winpath.h"
 
-#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -145,23 +144,22 @@ void ListPaste(Form1& f, int n)
     // The folder is held from the start: every file goes into the folder
     // the paste began on, or none does.
     std::optional<plat::fs::TargetFolder> into;
-    // Each result is read only from the volume it was found on; a drive is
-    // asked once a paste.
-    QSet<QString> onTheirVolumes;
+    // Each result is read only from the volume it was found on, through its
+    // folder opened and checked once for the results it holds in a row.
+    std::optional<plat::fs::SourceFolder> from;
+    QStringList copied;
     for (qsizetype i = 0; i < count; ++i) {
         const QString destination = plat::winpath::join(folder.path(), names.at(i));
         bool held = false; // a folder not there at the start has its message alone
         try {
-            if (!into) into.emplace(folder.use());
+            if (!into) into.emplace(folder);
             held = true;
-            const plat::HeldPath source(paths.at(i), f.CopiedVolumes.value(paths.at(i)));
-            const QString drive = source.path().left(2) + QString::fromLatin1(source.volume());
-            if (!source.seenOnItsVolume()) onTheirVolumes.remove(drive);
-            if (!onTheirVolumes.contains(drive)) {
-                source.use();
-                onTheirVolumes.insert(drive);
-            }
-            plat::fs::copyFile(paths.at(i), *into, names.at(i));
+            const plat::HeldPath source = f.CopiedResult(int(i));
+            const plat::HeldPath in(plat::winpath::parent(source.path()), source.volume());
+            if (from && !(from->path() == in && from->path().seenOnItsVolume())) from.reset();
+            if (!from) from.emplace(in);
+            plat::fs::copyFile(*from, plat::winpath::fileName(source.path()), *into, names.at(i));
+            copied.append(names.at(i));
         } catch (const plat::FileError& e) {
             if (e.number() == plat::ErrFileNotFound && e.onSource()) {
                 missing.add(paths.at(i));
@@ -169,8 +167,14 @@ void ListPaste(Form1& f, int n)
                 // The results stay, so that the rest can be pasted again.
                 missing.report();
                 QString text = pasteFailureText(e, paths.at(i), destination);
-                if (held && fileops::targetFolderWentAway(e))
+                if (held && fileops::targetFolderWentAway(e)) {
                     text += fileops::notCopiedText(names.mid(i, count - i));
+                } else if (e.number() == plat::ErrDeviceUnavailable && !copied.isEmpty()) {
+                    // A stick swapped on the way: what came from it stays.
+                    if (!e.detail().isEmpty()) text += "\n" + e.detail();
+                    text += fileops::copiedText(copied) +
+                            fileops::notCopiedText(names.mid(i, count - i));
+                }
                 plat::MsgBox(text);
                 f.Pane(n).file->Refresh();
                 return;
@@ -224,12 +228,24 @@ void Form1::ListCopy()
 {
     Dig& dig = Dig::get();
     ctl::ListBox* results = dig.List1;
+    if (List2->ListCount() == 0) CopiedResults.clear();
     for (int i = 0; i < results->ListCount(); ++i) {
         if (!results->Selected(i)) continue;
-        const plat::HeldPath found = dig.heldResult(results->List(i));
-        CopiedVolumes.insert(found.path(), found.volume());
+        const plat::HeldPath found = dig.heldResult(i);
+        CopiedResults.append(found);
         List2->AddItem(found.path());
     }
+}
+
+plat::HeldPath Form1::CopiedResult(int i) const
+{
+    // Kept beside the copy list while the two agree; a path the list was
+    // given otherwise is read now.
+    const QString path = List2->List(i);
+    if (i < CopiedResults.size() && CopiedResults.at(i).path() == path &&
+        CopiedResults.size() == List2->ListCount())
+        return CopiedResults.at(i);
+    return plat::HeldPath(path);
 }
 
 // --- paste ---
@@ -262,7 +278,10 @@ void Form1::PastePane(int n)
     // Without its folder a name would be looked for at a drive root and
     // could copy an unrelated file: nothing is copied.
     const bool usable = !sourceFolder.isEmpty();
-    std::optional<QString> from; // the source folder, once known to be on its volume
+    // Every file is read from the source folder as opened and checked when
+    // the paste began: a stick put in its place meanwhile gives nothing.
+    std::optional<plat::fs::SourceFolder> from;
+    QStringList copied;
     MissingSources missing;
     QString failure;
     // The target folder is held from the start, so that every file goes
@@ -278,13 +297,14 @@ void Form1::PastePane(int n)
         plat::DoEvents();
         bool held = false; // a folder not there at the start has its message alone
         try {
-            if (!into) into.emplace(targetFolder.use());
+            if (!into) into.emplace(targetFolder);
             held = true;
-            // Asked of the system once; between files the table's watch
-            // tells of a stick swapped meanwhile.
-            if (from && !sourceFolder.seenOnItsVolume()) from.reset();
-            if (!from) from = sourceFolder.use();
-            plat::fs::copyFile(source, *into, names.at(i));
+            // Between files the table's watch tells of a stick swapped
+            // meanwhile, and the paste stops there.
+            if (!from) from.emplace(sourceFolder);
+            else if (!sourceFolder.seenOnItsVolume()) sourceFolder.use();
+            plat::fs::copyFile(*from, names.at(i), *into, names.at(i));
+            copied.append(names.at(i));
         } catch (const plat::FileError& e) {
             if (e.number() == plat::ErrFileNotFound && e.onSource()) {
                 missing.add(source); // gone since the Copy: the others still come
@@ -293,8 +313,13 @@ void Form1::PastePane(int n)
                 // so after "Disk is full" there is nothing of the user's to
                 // clean up.
                 failure = pasteFailureText(e, source, destination);
-                if (held && fileops::targetFolderWentAway(e))
+                if (held && fileops::targetFolderWentAway(e)) {
                     failure += fileops::notCopiedText(names.mid(i));
+                } else if (e.number() == plat::ErrDeviceUnavailable && !copied.isEmpty()) {
+                    // A stick swapped on the way: what came from it stays.
+                    if (!e.detail().isEmpty()) failure += "\n" + e.detail();
+                    failure += fileops::copiedText(copied) + fileops::notCopiedText(names.mid(i));
+                }
                 break;
             }
         }

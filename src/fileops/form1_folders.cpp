@@ -59,7 +59,7 @@ void Form1::RemoveFolderPane(int n)
     const QString folder = Pane(n).dir->Path();
     const QString parent = plat::winpath::parent(folder);
     try {
-        plat::fs::removeFolder(Pane(n).dir->held().use());
+        plat::fs::removeFolder(Pane(n).dir->held());
     } catch (const plat::FileError& e) {
         // "Not empty" is the usual refusal; the others name their own cause.
         QString msg;

@@ -69,7 +69,7 @@ void Namer::Command1_Click()
     }
     const QString target = plat::winpath::join(plat::winpath::parent(folder), Text2->Text());
     try {
-        plat::fs::rename(Held.with(folder).use(), target);
+        plat::fs::rename(Held.with(folder), target);
     } catch (const plat::FileError& e) {
         // Nothing has changed: tell the user and leave the dialog open.
         const int number =

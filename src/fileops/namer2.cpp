@@ -57,7 +57,7 @@ void Namer2::Command1_Click()
     const QString old = Text2->Text();
     const QString target = plat::winpath::join(plat::winpath::parent(old), Text1->Text());
     try {
-        plat::fs::rename(Held.with(old).use(), target);
+        plat::fs::rename(Held.with(old), target);
     } catch (const plat::FileError& e) {
         // A folder we may not write to is an access error to the user.
         const int number =

@@ -242,7 +242,6 @@ void Dig::mnuCopy_Click()
     // events in between: a selection changed while events run would pair
     // the paths of one set with the names of another, and a paste would
     // then write one file under another's name.
-    m_textLookupFrom = 0;
     f.ListCopy();
     QStringList names;
     for (int i = 0; i < List1->ListCount(); ++i)
@@ -285,6 +284,7 @@ void Dig::Command2_Click()
     Walk mine;
     mine.id = m_nextWalk++;
     mine.start = plat::HeldPath(path);
+    mine.parts = {mine.id};
     m_starts.push_back({mine.id, mine.start});
     m_walks.push_back(&mine);
     plat::setHourglass(true);
@@ -317,26 +317,53 @@ bool Dig::stopped() const
     return !enabled(Command3) || (!m_walks.empty() && m_walks.back()->stopAsked) || isUnloaded();
 }
 
-void Dig::SearchFolder(QString path, const QString& pattern, int& folders, int& files)
+void Dig::SearchFolder(QString path, const QString& pattern, int& folders, int& files,
+                       const plat::Folder* parent)
 {
     Walk& w = walk();
-    // The walk reads its folders by name and lets events run between them:
-    // once its drive names another volume (a stick swapped meanwhile), it
-    // ends as if stopped, and what it listed keeps its volume.
+    // The walk lets events run between folders: once its drive names
+    // another volume (a stick swapped meanwhile), it ends as if stopped, and
+    // what it listed keeps its volume. What it reads meanwhile is read
+    // through the folders it opened, so nothing of the other volume comes in.
     if (!w.start.seenOnItsVolume()) {
         w.stopAsked = true;
         return;
     }
     try {
-        CurrentFolder = FileSystem.GetFolder(path);
-    } catch (const plat::FileError&) {
+        CurrentFolder = parent            ? parent->SubFolder(path)
+                        : w.start.isEmpty() ? FileSystem.GetFolder(path)
+                                            : FileSystem.GetFolder(w.start);
+    } catch (const plat::FileError& e) {
+        if (e.number() == plat::ErrDeviceUnavailable) w.stopAsked = true;
         return;
     }
     // Our own copy: the current folder is replaced by each subfolder's walk.
     const plat::Folder folder = CurrentFolder;
+    // A mount beneath the start is a part of its own: its rows are held
+    // with its volume, and the part above goes on once it is walked.
+    const bool ownPart = parent && folder.held().volume() != parent->held().volume();
+    const int partAbove = w.id;
+    const plat::HeldPath startAbove = w.start;
+    if (ownPart) {
+        w.id = m_nextWalk++;
+        w.start = folder.held();
+        w.parts.push_back(w.id);
+        m_starts.push_back({w.id, w.start});
+    }
+    walkFolder(folder, pattern, folders, files);
+    if (ownPart) {
+        w.parts.pop_back();
+        w.id = partAbove;
+        w.start = startAbove;
+    }
+}
+
+void Dig::walkFolder(const plat::Folder& folder, const QString& pattern, int& folders,
+                     int& files)
+{
+    Walk& w = walk();
     plat::FileEnumeration found;
-    QString name =
-        found.First(folder.Path(), pattern, plat::vbReadOnly | plat::vbHidden | plat::vbSystem);
+    QString name = found.First(folder, pattern, plat::vbReadOnly | plat::vbHidden | plat::vbSystem);
     while (!name.isEmpty()) {
         if (stopped()) return;
         ++files;
@@ -354,7 +381,7 @@ void Dig::SearchFolder(QString path, const QString& pattern, int& folders, int& 
         for (const QString& sub : subFolders) {
             m_progress->yield();
             ++w.depth;
-            SearchFolder(sub, pattern, folders, files);
+            SearchFolder(sub, pattern, folders, files, &folder);
             --w.depth;
         }
     }
@@ -441,7 +468,7 @@ void Dig::mnuExecute_Click()
     for (const QString& form : RunSuffixes()) {
         if (ending != form) continue;
         try {
-            plat::Shell(heldResult(row).use(), plat::vbNormalFocus);
+            plat::Shell(heldResult(row), plat::vbNormalFocus);
         } catch (const plat::FileError&) {
             // a file that is gone or is no program just does not start
         }
@@ -452,8 +479,9 @@ void Dig::mnuExecute_Click()
 void Dig::forgetWalksWithoutRows()
 {
     const auto idle = [this](const WalkStart& w) {
-        const bool running = std::any_of(m_walks.begin(), m_walks.end(),
-                                         [&](const Walk* r) { return r->id == w.id; });
+        const bool running = std::any_of(m_walks.begin(), m_walks.end(), [&](const Walk* r) {
+            return std::find(r->parts.begin(), r->parts.end(), w.id) != r->parts.end();
+        });
         return !running && !m_listed.lists(w.id) && !m_mirrored.lists(w.id);
     };
     m_starts.erase(std::remove_if(m_starts.begin(), m_starts.end(), idle), m_starts.end());
@@ -467,20 +495,6 @@ plat::HeldPath Dig::heldResult(int row) const
                                     [walk](const WalkStart& w) { return w.id == walk; });
     return start == m_starts.end() ? plat::HeldPath(entry)
                                    : plat::HeldPath(entry, start->folder.volume());
-}
-
-plat::HeldPath Dig::heldResult(const QString& entry) const
-{
-    const int count = List1->ListCount();
-    for (int row = m_textLookupFrom; row < count; ++row) {
-        if (List1->Selected(row) && List1->List(row) == entry) {
-            m_textLookupFrom = row + 1;
-            return heldResult(row);
-        }
-    }
-    for (int row = 0; row < count; ++row)
-        if (List1->List(row) == entry) return heldResult(row);
-    return plat::HeldPath(entry);
 }
 
 void Dig::mnuPrint_Click()

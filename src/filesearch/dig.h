@@ -14,10 +14,12 @@
 
 class QCheckBox;
 
-// Which walk listed each row of a result list. A walk only appends, so its
-// rows lie in a few runs however many they are (one more each time a walk
-// started inside it takes turns with it), and a run costs the same for one
-// row or a million. Rows the list takes otherwise were listed by no walk.
+// Which walk listed each row of a result list: a walk, or the part of one
+// in a mount beneath its start folder, each a volume of its own. A walk
+// only appends, so its rows lie in a few runs however many they are (one
+// more each time a walk started inside it takes turns with it, or it comes
+// into a mount and out again), and a run costs the same for one row or a
+// million. Rows the list takes otherwise were listed by no walk.
 class RowWalks {
   public:
     static constexpr int kNoWalk = -1;
@@ -93,19 +95,17 @@ class Dig : public ctl::Form<Dig> {
 
     // Walks one folder and, while the subfolder box is ticked, its subtree;
     // the counters are shared by the whole walk.
-    void SearchFolder(QString path, const QString& pattern, int& folders, int& files);
+    // The walk's start folder is opened from what the walk holds, and each
+    // subfolder through the folder above it (`parent`).
+    void SearchFolder(QString path, const QString& pattern, int& folders, int& files,
+                      const plat::Folder* parent = nullptr);
 
     // The endings Run starts as programs, and the text-like endings View
     // Text opens, in the order they are tested.
     static const QStringList& RunSuffixes();
-    // Result row `row` of List1 with the volume its drive named when the
-    // walk that listed it started; a row no walk listed is read now.
+    // Result row `row` of List1 with the volume of the folder the walk
+    // listed it from; a row no walk listed is read now.
     plat::HeldPath heldResult(int row) const;
-    // The same for a caller that has only a row's text: the next selected
-    // row holding it after the one the previous such call found (Copy has
-    // the copy list read the selected rows in order), else the first row
-    // holding it.
-    plat::HeldPath heldResult(const QString& entry) const;
     static const QStringList& ViewSuffixes();
 
   protected:
@@ -122,17 +122,21 @@ class Dig : public ctl::Form<Dig> {
         bool stopAsked = false; // Stop was pressed while this walk ran
         bool closed = false;    // Exit closed the window while this walk ran
         int depth = 0;          // folders between the start folder and the one walked
-        int id = RowWalks::kNoWalk;
-        plat::HeldPath start; // the start folder, with the volume its drive named then
+        int id = RowWalks::kNoWalk; // of the part it is in: its start's, or a mount's
+        plat::HeldPath start; // where that part began, with the volume it was opened on
+        std::vector<int> parts; // the parts on its way down, the current one last
     };
     bool stopped() const;
     Walk& walk();
+    // The files and subfolders of a folder SearchFolder opened.
+    void walkFolder(const plat::Folder& folder, const QString& pattern, int& folders, int& files);
     std::vector<Walk*> m_walks; // the walks running, the innermost last
     Walk m_noWalk;              // for a walk called on its own
     std::unique_ptr<WalkProgress> m_progress;
 
-    // The start of each walk that runs or has rows listed, oldest first; a
-    // walk whose rows are all gone is forgotten.
+    // The start of each walk, and of each mount a walk came into, that runs
+    // or has rows listed, oldest first; one whose rows are all gone is
+    // forgotten.
     struct WalkStart {
         int id;
         plat::HeldPath folder;
@@ -142,5 +146,4 @@ class Dig : public ctl::Form<Dig> {
     int m_nextWalk = 0;
     RowWalks m_listed;   // List1's rows
     RowWalks m_mirrored; // List2's, which Copy makes List1's again
-    mutable int m_textLookupFrom = 0;
 };

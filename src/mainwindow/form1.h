@@ -156,11 +156,13 @@ class Form1 : public ctl::Form<Form1> {
     QString LastFilePath;
     // The volume LastFilePath was read from, while it names that path.
     plat::HeldPath LastFileHeld;
-    // The volumes the copy list was read from: its source folder as it went
-    // on the clipboard, and each full path that came from the search
-    // results (the volume of the drive it was found on).
+    // The folder the copy list was read from, with the volume it showed
+    // when the list went on the clipboard.
     plat::HeldPath CopySource;
-    QHash<QString, QByteArray> CopiedVolumes;
+    // The search results on the copy list, each with the volume of the walk
+    // that found it, beside List2 row for row.
+    QList<plat::HeldPath> CopiedResults;
+    plat::HeldPath CopiedResult(int i) const;
     QString ParseFileName(const QString& sFileIn);
     void Recycle(const QString& filename);
     void Replicate(const QString& filename, const QString& Destination);

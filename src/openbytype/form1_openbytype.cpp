@@ -54,7 +54,7 @@ void Dispatch(Form1& f, int n)
 
     if (!MatchingForm(name, ProgramSuffixes).isEmpty()) {
         if (!chosen) return;
-        plat::Shell(held.use(), plat::vbNormalFocus);
+        plat::Shell(held, plat::vbNormalFocus);
         return;
     }
     if (!MatchingForm(name, MediaSuffixes(n)).isEmpty()) {

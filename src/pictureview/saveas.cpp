@@ -228,7 +228,7 @@ void Saveas::Command1_Click()
     if (!source.isEmpty()) {
         if (!MayReplace(target)) return;
         try {
-            plat::fs::copyFile(source.use(), target);
+            plat::fs::copyFile(source, target);
         } catch (const plat::FileError& e) {
             ReportFailure(e.number(), target);
             return;

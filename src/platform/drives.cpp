@@ -2,6 +2,7 @@
 
 #include "platform/fileerror.h"
 #include "platform/mounts.h"
+#include "platform/volumes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,13 +19,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
-#include <linux/magic.h>
-#include <linux/msdos_fs.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace plat::drives {
@@ -137,76 +133,6 @@ QString checkedNameToHost(const QString& winName)
     return host;
 }
 
-// The file system's own identity, asked of the kernel where it keeps one
-// that a second stick of the same label does not share. Declared here:
-// the build's kernel headers may predate these requests.
-struct FsUuid {
-    unsigned char len;
-    unsigned char uuid[16];
-};
-constexpr unsigned long kGetFsUuid = _IOR(0x15, 0, FsUuid);
-constexpr unsigned kStatxMountId = 0x1000U;       // STATX_MNT_ID
-constexpr unsigned kStatxMountIdUnique = 0x4000U; // STATX_MNT_ID_UNIQUE
-constexpr long kNtfsMagic = 0x5346544E;           // the kernel's ntfs3 (and ntfs)
-
-QByteArray systemVolumeAt(const QString& hostRoot)
-{
-    QByteArray path;
-    try {
-        path = hostBytes(hostRoot);
-    } catch (...) {
-        return {};
-    }
-    // First what the system knows of the mount without asking its file
-    // system: a network drive whose server is gone must not hold up a
-    // reading of the table, nor an automount point be mounted by it.
-    struct statx sx {};
-    if (::statx(AT_FDCWD, path.constData(), AT_STATX_DONT_SYNC | AT_NO_AUTOMOUNT,
-                kStatxMountIdUnique | kStatxMountId, &sx) != 0)
-        return {};
-    // No identity of its own: the mount itself. The unique mount id is
-    // never given to another mount; the plain one may be, so the device
-    // number goes with it.
-    const QByteArray mount = (sx.stx_mask & kStatxMountIdUnique)
-                                 ? "mount:" + QByteArray::number(quint64(sx.stx_mnt_id))
-                                 : "mount:" + QByteArray::number(quint64(sx.stx_mnt_id)) + ':' +
-                                       QByteArray::number(sx.stx_dev_major) + ':' +
-                                       QByteArray::number(sx.stx_dev_minor);
-    // A file system on no block device (network and FUSE drives, memory)
-    // is asked nothing: those with an identity of their own sit on a disk.
-    if (sx.stx_dev_major == 0) return mount;
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return mount;
-    QByteArray id;
-    FsUuid u{};
-    u.len = sizeof u.uuid;
-    struct statfs sf {};
-    __u32 serial = 0;
-    const bool stated = ::fstatfs(fd, &sf) == 0;
-    // Some file systems answer with a UUID of zeros: that tells nothing.
-    const auto told = [&] {
-        return u.len > 0 && u.len <= sizeof u.uuid &&
-               std::any_of(u.uuid, u.uuid + u.len, [](unsigned char b) { return b != 0; });
-    };
-    if (::ioctl(fd, kGetFsUuid, &u) == 0 && told()) {
-        id = "uuid:" + QByteArray(reinterpret_cast<const char*>(u.uuid), u.len).toHex();
-    } else if (stated && sf.f_type == MSDOS_SUPER_MAGIC &&
-               ::ioctl(fd, FAT_IOCTL_GET_VOLUME_ID, &serial) == 0) {
-        id = "fat:" + QByteArray::number(serial, 16);
-    } else if (stated && (sf.f_type == EXT4_SUPER_MAGIC || sf.f_type == kNtfsMagic)) {
-        // These make the fsid from the file system's UUID or serial, not
-        // from the device it happens to sit on.
-        unsigned v[2];
-        static_assert(sizeof v == sizeof sf.f_fsid);
-        std::memcpy(v, &sf.f_fsid, sizeof v);
-        if (v[0] != 0 || v[1] != 0)
-            id = "fsid:" + QByteArray::number(qlonglong(sf.f_type), 16) + ':' +
-                 QByteArray::number(v[0], 16) + ':' + QByteArray::number(v[1], 16);
-    }
-    ::close(fd);
-    return id.isEmpty() ? mount : id;
-}
-
 // A letter a drive gave back, and the volume that had it there.
 struct GivenBack {
     QByteArray volume;
@@ -231,7 +157,7 @@ struct State {
     quint64 givenBackCount = 0;
     // Volumes mounted when every letter was taken: folder and identity.
     QHash<QString, QByteArray> unlettered;
-    std::function<QByteArray(const QString&)> volumeSource; // tests
+    quint64 volumesSeen = 0; // volumes::epoch() when identities were last asked
     QStringList volumeFolders{QStringLiteral("/media/"), QStringLiteral("/run/media/"),
                               QStringLiteral("/mnt/")};
 };
@@ -305,15 +231,15 @@ QChar letterLastHad(const State& s, const QByteArray& volume, const QString& hos
 QList<DriveEntry> tableFromMounts(State& s, const QList<DriveEntry>& before)
 {
     const QStringList points = mounts::pointsUnder(mounts::tableText(), s.volumeFolders);
-    QHash<QString, QByteArray> volumes;
+    QHash<QString, QByteArray> identities;
     for (const QString& p : points)
-        volumes.insert(p, volumeAt(p));
+        identities.insert(p, volumes::atMountPoint(p));
     QList<DriveEntry> out{
-        {QChar('C'), QStringLiteral("/"), QString(), volumeAt(QStringLiteral("/"))}};
+        {QChar('C'), QStringLiteral("/"), QString(), volumes::atMountPoint(QStringLiteral("/"))}};
     for (const DriveEntry& e : before) {
         if (e.letter == 'C') continue;
-        const auto now = volumes.constFind(e.hostRoot);
-        if (now != volumes.cend() && sameVolume(e.volume, *now)) {
+        const auto now = identities.constFind(e.hostRoot);
+        if (now != identities.cend() && sameVolume(e.volume, *now)) {
             out.append(e);
             if (!now->isEmpty()) out.last().volume = *now;
         } else {
@@ -333,17 +259,17 @@ QList<DriveEntry> tableFromMounts(State& s, const QList<DriveEntry>& before)
     for (const QString& p : points) {
         if (known(p)) continue;
         const auto was = s.unlettered.constFind(p);
-        if (was != s.unlettered.cend() && sameVolume(*was, volumes.value(p)))
-            unlettered.insert(p, volumes.value(p));
+        if (was != s.unlettered.cend() && sameVolume(*was, identities.value(p)))
+            unlettered.insert(p, identities.value(p));
         else
             arrived.append(p);
     }
     const auto give = [&](const QString& p, QChar letter) {
-        out.append({letter, p, QFileInfo(p).fileName(), volumes.value(p)});
+        out.append({letter, p, QFileInfo(p).fileName(), identities.value(p)});
     };
     // Volumes back first, so that no new one takes a letter waiting for them.
     arrived.removeIf([&](const QString& p) {
-        const QChar own = letterLastHad(s, volumes.value(p), p);
+        const QChar own = letterLastHad(s, identities.value(p), p);
         if (own.isNull() || taken(own)) return false;
         give(p, own);
         return true;
@@ -364,7 +290,7 @@ QList<DriveEntry> tableFromMounts(State& s, const QList<DriveEntry>& before)
             }
         }
         if (letter.isNull())
-            unlettered.insert(p, volumes.value(p));
+            unlettered.insert(p, identities.value(p));
         else
             give(p, letter);
     }
@@ -383,7 +309,7 @@ QList<DriveEntry> tableFromEnv(const QByteArray& text)
         const int eq = part.indexOf('=');
         if (eq != 1 || !part.at(0).isLetter()) continue;
         const QString root = cleanRoot(part.mid(2));
-        out.append({part.at(0).toUpper(), root, QFileInfo(root).fileName(), volumeAt(root)});
+        out.append({part.at(0).toUpper(), root, QFileInfo(root).fileName(), volumes::atMountPoint(root)});
     }
     std::sort(out.begin(), out.end(),
               [](const DriveEntry& a, const DriveEntry& b) { return a.letter < b.letter; });
@@ -426,7 +352,7 @@ void setTable(const QList<DriveEntry>& entries)
         e.letter = e.letter.toUpper();
         e.hostRoot = hostString(QFile::encodeName(cleanRoot(e.hostRoot)));
         if (e.label.isEmpty()) e.label = QFileInfo(e.hostRoot).fileName();
-        if (e.volume.isEmpty()) e.volume = volumeAt(e.hostRoot);
+        if (e.volume.isEmpty()) e.volume = volumes::atMountPoint(e.hostRoot);
         s.entries.append(e);
     }
     std::sort(s.entries.begin(), s.entries.end(),
@@ -455,13 +381,14 @@ bool followMounts()
     ensureLoaded();
     State& s = state();
     const quint64 now = mounts::generation();
-    if (now == s.mountsSeen) return false;
+    if (now == s.mountsSeen && volumes::epoch() == s.volumesSeen) return false;
     s.mountsSeen = now;
+    s.volumesSeen = volumes::epoch();
     if (!s.fromMounts) {
         // A set table keeps its letters and folders, but what is mounted
         // on a folder may have changed.
         for (DriveEntry& e : s.entries)
-            e.volume = volumeAt(e.hostRoot);
+            e.volume = volumes::atMountPoint(e.hostRoot);
         return false;
     }
     QList<DriveEntry> entries = tableFromMounts(s, s.entries);
@@ -469,6 +396,11 @@ bool followMounts()
     s.entries = std::move(entries);
     ++s.generation;
     return true;
+}
+
+quint64 mountsSeen()
+{
+    return state().mountsSeen;
 }
 
 quint64 tableGeneration()
@@ -538,19 +470,6 @@ TableWatch& tableWatch()
         }
     }
     return *watch;
-}
-
-QByteArray volumeAt(const QString& hostRoot)
-{
-    const State& s = state();
-    return s.volumeSource ? s.volumeSource(hostRoot) : systemVolumeAt(hostRoot);
-}
-
-void setVolumeSource(std::function<QByteArray(const QString& hostRoot)> source)
-{
-    State& s = state();
-    s.volumeSource = std::move(source);
-    s.mountsSeen = ~quint64(0); // identities are asked again at the next look
 }
 
 QByteArray volumeOf(QChar letter)
@@ -793,71 +712,6 @@ QString toHost(const QString& winPath)
         host += checkedNameToHost(part);
     }
     return host;
-}
-
-namespace {
-
-// FileError 68 when the drive of a path held from `volume` names another
-// volume now, as for a letter with no drive. An empty volume is not checked.
-void checkVolume(const QString& winPath, const QByteArray& volume)
-{
-    if (volume.isEmpty()) return;
-    const QChar letter = driveLetterOf(winPath);
-    if (letter.isNull()) return;
-    const QByteArray now = volumeOf(letter);
-    if (now == volume) return;
-    // As far as this path goes, the drive it was read from is not there.
-    if (!find(letter)) raise(ErrDeviceUnavailable);
-    raise(ErrDeviceUnavailable,
-          QStringLiteral("Drive %1: now holds another volume than the one this was read from.")
-              .arg(letter));
-}
-
-} // namespace
-
-HeldPath::HeldPath(const QString& winPath) : m_path(winPath)
-{
-    const QChar letter = driveLetterOf(winPath);
-    if (!letter.isNull()) m_volume = volumeOf(letter);
-}
-
-bool HeldPath::onItsVolume() const
-{
-    try {
-        checkVolume(m_path, m_volume);
-    } catch (const FileError&) {
-        return false;
-    }
-    return true;
-}
-
-const QString& HeldPath::use() const
-{
-    checkVolume(m_path, m_volume);
-    return m_path;
-}
-
-bool HeldPath::seenOnItsVolume() const
-{
-    const QChar letter = driveLetterOf(m_path);
-    if (m_volume.isEmpty() || letter.isNull()) return true;
-    const auto e = find(letter);
-    return e && e->volume == m_volume;
-}
-
-HeldPath HeldPath::join(const QString& name) const
-{
-    QString p = m_path;
-    if (!p.endsWith('\\')) p += '\\';
-    return {p + name, m_volume};
-}
-
-HeldPath HeldPath::with(const QString& text) const
-{
-    const bool inside =
-        !m_path.isEmpty() &&
-        (text == m_path || text.startsWith(m_path.endsWith('\\') ? m_path : m_path + '\\'));
-    return inside ? HeldPath(text, m_volume) : HeldPath(text);
 }
 
 QByteArray toHostBytes(const QString& winPath)

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/heldpath.h"
+
 class QSocketNotifier;
 class QTimer;
 
@@ -18,10 +20,8 @@ struct DriveEntry {
     QChar letter;     // upper case
     QString hostRoot; // absolute host folder, no trailing slash except "/" (text form below)
     QString label;    // volume label shown in drive lists
-    // What a user would call the same stick: the file system's UUID or
-    // serial where the system tells it, otherwise the mount itself. Two
-    // entries name one volume exactly when their identities are equal and
-    // not empty.
+    // The volume at its root (volumes.h): two entries name one volume
+    // exactly when their identities are equal and not empty.
     QByteArray volume = {};
 };
 
@@ -47,14 +47,12 @@ std::optional<DriveEntry> find(QChar letter);
 // The identity of the volume the letter names now, the table first brought
 // up to date with the mount table; empty when the letter has no drive.
 QByteArray volumeOf(QChar letter);
-// The identity of the volume mounted at a host folder, asked of the system
-// (or of the tests' seam); empty when it cannot be asked.
-QByteArray volumeAt(const QString& hostRoot);
-// Tests: what volumeAt answers (an empty function restores the system).
-void setVolumeSource(std::function<QByteArray(const QString& hostRoot)> source);
 // Brings a table made from the mount table up to date with it; true when
 // the table changed. A table that was set stays as it is.
 bool followMounts();
+// The mount table's count (mounts::generation) the table last followed,
+// without a look at the system: what a long step compares between files.
+quint64 mountsSeen();
 // Counts the changes of the table, so that a list of drives knows whether
 // it shows the table as it is.
 quint64 tableGeneration();
@@ -90,50 +88,6 @@ class TableWatch : public QObject {
     quint64 m_told = 0; // the table's generation the lists were last told of
 };
 TableWatch& tableWatch();
-
-// A Windows path the program keeps from one step to the next (a pane's
-// folder, the copy list, the editor's document, a search's results), with
-// the volume its drive named when the path was read. A letter can come to
-// name another volume meanwhile (a stick swapped for another under the same
-// letter, at the same mount point or another): a step takes the path
-// through use(), which then fails as for a drive that is not there (68),
-// so the step touches nothing on a volume the user never saw there. The
-// same stick back is the same volume, and the path works again.
-class HeldPath {
-  public:
-    HeldPath() = default;
-    // A path read now: it holds the volume its drive names now.
-    explicit HeldPath(const QString& winPath);
-    // A path read earlier from `volume`; an empty volume (not known) is
-    // never refused.
-    HeldPath(const QString& winPath, const QByteArray& volume) : m_path(winPath), m_volume(volume)
-    {
-    }
-    const QString& path() const { return m_path; }
-    const QByteArray& volume() const { return m_volume; }
-    bool isEmpty() const { return m_path.isEmpty(); }
-    // Whether its drive names its volume now (one poll of the mount table
-    // while nothing changed).
-    bool onItsVolume() const;
-    // The path, for a step about to use it; FileError 68 when its drive
-    // names another volume now, or none.
-    const QString& use() const;
-    // Whether its drive named its volume when the table last looked, without
-    // a look at the mount table now: a long step that checked once and lets
-    // events run (a paste) stops at a swap the table's watch saw meanwhile.
-    bool seenOnItsVolume() const;
-    // A path inside it (a file of a held folder), on the same volume.
-    HeldPath join(const QString& name) const;
-    // A text a step takes from a field this path was written into: held
-    // while it still names this path or a path inside it, otherwise (the
-    // user typed another) a path read now.
-    HeldPath with(const QString& text) const;
-    bool operator==(const HeldPath&) const = default;
-
-  private:
-    QString m_path;
-    QByteArray m_volume;
-};
 
 // Canonical Windows form of a path: drive letter upper case, backslashes,
 // "." and ".." resolved (never above the drive root), no trailing backslash
@@ -197,7 +151,5 @@ QString driveFolder(QChar letter);
 QChar driveLetterOf(const QString& winPath); // null QChar for a relative path
 
 } // namespace drives
-
-using HeldPath = drives::HeldPath;
 
 } // namespace plat

@@ -142,9 +142,18 @@ struct Reading {
     bool followsLinks = false; // some entry's kind came from following a link
 };
 
-Reading readFolder(const QString& host)
+// A held folder is read through the descriptor that was checked against
+// its volume.
+Reading readFolder(const QString& host, const HeldPath& folder = {})
 {
-    DIR* dir = ::opendir(drives::hostBytes(host).constData());
+    DIR* dir = nullptr;
+    if (folder.volume().isEmpty()) {
+        dir = ::opendir(drives::hostBytes(host).constData());
+    } else {
+        const int fd = detail::openHeld(folder, host, O_RDONLY | O_DIRECTORY | O_CLOEXEC, true);
+        dir = fd < 0 ? nullptr : ::fdopendir(fd);
+        if (fd >= 0 && !dir) ::close(fd);
+    }
     if (!dir) {
         const int e = errno;
         raise(e == ENOENT || e == ENOTDIR ? ErrPathNotFound : errorNumberFor(e, host));
@@ -265,12 +274,12 @@ std::shared_ptr<const FolderNames> keptReading(const QString& host)
 }
 
 // Reads a folder, and keeps the reading for later when that is safe.
-std::shared_ptr<const FolderNames> readAndKeep(const QString& host)
+std::shared_ptr<const FolderNames> readAndKeep(const QString& host, const HeldPath& folder = {})
 {
     timespec began;
     ::clock_gettime(CLOCK_REALTIME, &began);
     const quint64 mountsAt = mounts::generation();
-    Reading r = readFolder(host);
+    Reading r = readFolder(host, folder);
     auto names = std::make_shared<const FolderNames>(std::move(r.names));
     QHash<QString, Held>& cache = held();
     // Readings nobody holds any more are dropped.
@@ -294,10 +303,21 @@ std::shared_ptr<const FolderNames> readAndKeep(const QString& host)
 
 std::shared_ptr<const FolderNames> folderNames(const QString& winFolder, Reread how)
 {
-    const QString host = drives::toHost(winFolder);
-    if (how == Reread::WhenChanged)
-        if (std::shared_ptr<const FolderNames> names = keptReading(host)) return names;
-    return readAndKeep(host);
+    return folderNames(HeldPath(winFolder, {}), how);
+}
+
+std::shared_ptr<const FolderNames> folderNames(const HeldPath& folder, Reread how)
+{
+    const QString host = folder.host();
+    if (how == Reread::WhenChanged) {
+        if (std::shared_ptr<const FolderNames> names = keptReading(host)) {
+            // Kept for the path, which may have been read for another
+            // volume since this one was taken out.
+            folder.use();
+            return names;
+        }
+    }
+    return readAndKeep(host, folder);
 }
 
 void setFolderStampHook(void (*hook)(qint64& ctime, qint64& mtime))
@@ -350,9 +370,14 @@ bool sameFile(const QString& a, const QString& b)
 
 void openForReading(QFile& file, const QString& winPath)
 {
-    const QString host = drives::toHost(winPath);
+    openForReading(file, HeldPath(winPath, {}));
+}
+
+void openForReading(QFile& file, const HeldPath& path)
+{
+    const QString host = path.host();
     // Non-blocking until it is known to be a file: a pipe must not hang us.
-    const int fd = ::open(drives::hostBytes(host).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = detail::openHeld(path, host, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) raiseOpenErrno(errno, host);
     struct stat st;
     if (::fstat(fd, &st) != 0) {

@@ -156,21 +156,25 @@ struct Source {
     QString host;
 };
 
-Source openSource(const QString& source)
+// With `in`, the source is the file `name` of that held folder.
+Source openSource(const HeldPath& source, const SourceFolder* in = nullptr,
+                  const QByteArray& name = {})
 {
     Source s;
-    s.host = drives::toHost(source);
-    s.fd.reset(::open(enc(s.host).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    s.host = source.host();
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    s.fd.reset(in ? ::openat(in->descriptor(), name.constData(), flags)
+                  : openHeld(source, s.host, flags));
     if (!s.fd.valid()) {
         const int e = errno;
         struct stat st;
         if (e == ENXIO && ::stat(enc(s.host).constData(), &st) == 0 && S_ISSOCK(st.st_mode))
-            raiseNotCopyable(source);
+            raiseNotCopyable(source.path());
         raiseSourceErrno(e, s.host);
     }
     if (::fstat(s.fd.get(), &s.st) != 0) raiseErrno(errno, s.host);
     if (S_ISDIR(s.st.st_mode)) raise(ErrPathFileAccess, QStringLiteral("source is a folder"));
-    if (!S_ISREG(s.st.st_mode)) raiseNotCopyable(source);
+    if (!S_ISREG(s.st.st_mode)) raiseNotCopyable(source.path());
     ::fcntl(s.fd.get(), F_SETFL, 0); // back to blocking reads: only O_NONBLOCK was set
     return s;
 }
@@ -210,6 +214,11 @@ int takeInjected()
 
 void copyFile(const QString& source, const QString& target)
 {
+    copyFile(HeldPath(source, {}), target);
+}
+
+void copyFile(const HeldPath& source, const QString& target)
+{
     const int injected = takeInjected();
     // The target's folder is opened and held before the source, as a run
     // of copies holds it: whoever watches the source being opened and then
@@ -231,18 +240,72 @@ void copyFile(const QString& source, const QString& target)
     copyInto(s, *in, name, injected);
 }
 
+namespace {
+
+// One name in a folder, never a way out of it.
+QByteArray singleName(const QString& name)
+{
+    const QByteArray bytes = drives::hostBytes(drives::nameToHost(name));
+    if (bytes.isEmpty() || bytes.contains('/') || name.contains('\\') || bytes == "." ||
+        bytes == "..")
+        raise(ErrPathNotFound, QStringLiteral("not a single name: ") + name);
+    return bytes;
+}
+
+} // namespace
+
 void copyFile(const QString& source, const TargetFolder& into, const QString& name)
+{
+    copyFile(HeldPath(source, {}), into, name);
+}
+
+void copyFile(const HeldPath& source, const TargetFolder& into, const QString& name)
 {
     const int injected = takeInjected();
     const Source s = openSource(source);
     step("opened");
     into.check();
-    // One name in the folder, never a way out of it.
-    const QByteArray bytes = drives::hostBytes(drives::nameToHost(name));
-    if (bytes.isEmpty() || bytes.contains('/') || name.contains('\\') || bytes == "." ||
-        bytes == "..")
-        raise(ErrPathNotFound, QStringLiteral("not a single name: ") + name);
-    copyInto(s, into.held(), bytes, injected);
+    copyInto(s, into.held(), singleName(name), injected);
+}
+
+namespace {
+
+// A source folder that cannot be opened is told as the copy of its first
+// file would tell it: a fault of the source.
+Folder openSourceFolder(const QString& host)
+{
+    try {
+        return openFolder(host);
+    } catch (const FileError& e) {
+        const FileCause cause = e.cause() == FileCause::FolderMissing ? FileCause::Unspecified
+                                                                       : e.cause();
+        throw FileError(e.number(), e.detail(), cause, true);
+    }
+}
+
+} // namespace
+
+SourceFolder::SourceFolder(const HeldPath& folder)
+    : m_held(folder), m_folder(std::make_unique<Folder>(openSourceFolder(folder.host())))
+{
+    folder.checkOpened(m_folder->fd.get());
+}
+
+SourceFolder::~SourceFolder() = default;
+
+int SourceFolder::descriptor() const
+{
+    return m_folder->fd.get();
+}
+
+void copyFile(const SourceFolder& from, const QString& name, const TargetFolder& into,
+              const QString& targetName)
+{
+    const int injected = takeInjected();
+    const Source s = openSource(from.path().join(name), &from, singleName(name));
+    step("opened");
+    into.check();
+    copyInto(s, into.held(), singleName(targetName), injected);
 }
 
 RenameSeam::~RenameSeam() = default;
@@ -380,9 +443,30 @@ void setRenameSeam(RenameSeam* seam)
 
 void rename(const QString& from, const QString& to)
 {
-    const QString src = drives::toHost(from);
+    rename(HeldPath(from, {}), to);
+}
+
+void rename(const HeldPath& from, const QString& to)
+{
+    const QString src = from.host();
     const QString dst = drives::toHost(to);
-    const QByteArray s = enc(src), d = enc(dst);
+    QByteArray s = enc(src), d = enc(dst);
+    // A held name is renamed through the folder that was checked: its
+    // descriptor stands in for the folder's path, for the new name too
+    // when it goes into the same folder.
+    std::optional<Folder> in;
+    if (!from.volume().isEmpty()) {
+        QByteArray name;
+        try {
+            in.emplace(openHeldParent(from, &name));
+        } catch (const FileError& e) {
+            if (e.number() != ErrPathNotFound) throw;
+            raise(ErrFileNotFound, errorText(ENOENT)); // the name's folder is gone
+        }
+        const QByteArray through = "/proc/self/fd/" + QByteArray::number(in->fd.get());
+        if (folderOf(d) == folderOf(s)) d = through + '/' + nameOf(d);
+        s = through + '/' + name;
+    }
     RenameSeam& n = names();
 
     RenameSeam::Entry se, de;
@@ -404,9 +488,25 @@ void makeFolder(const QString& winPath)
     if (::mkdir(enc(host).constData(), 0777) != 0) raiseErrno(errno, host);
 }
 
+void makeFolder(const HeldPath& path)
+{
+    if (path.volume().isEmpty()) return makeFolder(path.path());
+    const QString host = path.host();
+    QByteArray name;
+    const Folder in = openHeldParent(path, &name);
+    if (name.isEmpty() || ::mkdirat(in.fd.get(), name.constData(), 0777) != 0)
+        raiseErrno(name.isEmpty() ? EEXIST : errno, host);
+}
+
 void removeFolder(const QString& winPath)
 {
-    const QString norm = drives::normalize(winPath);
+    removeFolder(HeldPath(winPath, {}));
+}
+
+void removeFolder(const HeldPath& path)
+{
+    if (!path.volume().isEmpty()) drives::followMounts();
+    const QString norm = drives::normalize(path.path());
     // A drive root is the folder the drive stands for; it is never removed.
     if (winpath::isRoot(norm))
         raise(ErrPathFileAccess, QStringLiteral("a drive root cannot be removed"));
@@ -416,7 +516,29 @@ void removeFolder(const QString& winPath)
     struct stat st;
     if (::lstat(enc(host).constData(), &st) == 0 && S_ISLNK(st.st_mode))
         raise(ErrPathFileAccess, QStringLiteral("a link to a folder"), FileCause::LinkToFolder);
-    if (::rmdir(enc(host).constData()) != 0) {
+    // A held folder is checked on itself, then removed from the folder
+    // that holds it while its name there still leads to what was checked.
+    int removed = 0;
+    if (path.volume().isEmpty()) {
+        removed = ::rmdir(enc(host).constData());
+    } else {
+        QByteArray folder, name;
+        splitHost(host, &folder, &name);
+        const Fd self(openHeld(path, host, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, true));
+        const Fd parent(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        struct stat own {}, there {};
+        if (!self.valid() || !parent.valid()) {
+            removed = -1;
+        } else if (::fstat(self.get(), &own) != 0 ||
+                   ::fstatat(parent.get(), name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 ||
+                   own.st_dev != there.st_dev || own.st_ino != there.st_ino) {
+            errno = ENOENT; // another folder has the name by now
+            removed = -1;
+        } else {
+            removed = ::unlinkat(parent.get(), name.constData(), AT_REMOVEDIR);
+        }
+    }
+    if (removed != 0) {
         const int e = errno;
         switch (e) {
         case ENOENT:
@@ -438,11 +560,16 @@ void removeFile(const QString& winPath)
 }
 
 FileReader::FileReader(const QString& winPath, qint64 limit)
-    : m_host(drives::toHost(winPath)), m_limit(limit)
+    : FileReader(HeldPath(winPath, {}), limit)
+{
+}
+
+FileReader::FileReader(const HeldPath& path, qint64 limit)
+    : m_host(path.host()), m_limit(limit)
 {
     // Non-blocking until it is known to be a file: the open of a named pipe
     // with no writer would wait for one for good.
-    m_fd = ::open(enc(m_host).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    m_fd = openHeld(path, m_host, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0) raiseOpenErrno(errno, m_host);
     struct Guard {
         int* fd;

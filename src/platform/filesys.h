@@ -1,6 +1,8 @@
 #pragma once
 // File-system calls in Windows terms. Paths are Windows paths (see drives.h);
 // every failure throws plat::FileError with the program's error number.
+#include "platform/heldpath.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -46,6 +48,11 @@ struct FolderNames {
 enum class Reread { Always, WhenChanged };
 std::shared_ptr<const FolderNames> folderNames(const QString& winFolder,
                                                Reread how = Reread::Always);
+// The same of a held folder, read through the folder it opened once that
+// is found on the held volume (68 otherwise: nothing of another volume is
+// listed under this one's path).
+std::shared_ptr<const FolderNames> folderNames(const HeldPath& folder,
+                                               Reread how = Reread::Always);
 // The names that match the pattern (as matchesPattern), in their order.
 QStringList filterNames(const QStringList& names, const QString& pattern);
 
@@ -62,6 +69,11 @@ bool sameFile(const QString& a, const QString& b);
 // writer, so a name that changed since it was listed is judged as it is
 // now. A link to a plain file is followed.
 void openForReading(QFile& file, const QString& winPath);
+// Every step below that takes a held path opens the path's folder, checks
+// that descriptor against the held volume (68 when it is another, nothing
+// touched), and works from that descriptor on: a swap of sticks after the
+// check changes nothing the step reaches. A plain path is not checked.
+void openForReading(QFile& file, const HeldPath& path);
 
 // --- changes (fileops.cpp) ---
 
@@ -91,6 +103,7 @@ void openForReading(QFile& file, const QString& winPath);
 // every road the copy has the source's times, where the user may set the
 // file's times (its owner, or the superuser).
 void copyFile(const QString& source, const QString& target);
+void copyFile(const HeldPath& source, const QString& target);
 
 namespace detail {
 struct Folder;
@@ -105,6 +118,8 @@ class TargetFolder {
     // 76 (FolderMissing) when the folder is not there, 68 for a letter
     // with no drive, 70 for a folder on the way that may not be searched.
     explicit TargetFolder(const QString& winFolder);
+    // A held folder: 68 when the folder opened is on another volume.
+    explicit TargetFolder(const HeldPath& folder);
     ~TargetFolder();
     TargetFolder(const TargetFolder&) = delete;
     TargetFolder& operator=(const TargetFolder&) = delete;
@@ -122,12 +137,38 @@ class TargetFolder {
 // does, once check() has found the folder still where it was (76 when it
 // is not: nothing of the file is written anywhere else).
 void copyFile(const QString& source, const TargetFolder& into, const QString& name);
+void copyFile(const HeldPath& source, const TargetFolder& into, const QString& name);
+
+// A folder that a run of copies reads from (a paste), opened once and
+// checked against its held volume then (68): every file of the run is read
+// from the folder that was opened, so none comes from a stick put in its
+// place meanwhile, at no cost per file.
+class SourceFolder {
+  public:
+    explicit SourceFolder(const HeldPath& folder);
+    ~SourceFolder();
+    SourceFolder(const SourceFolder&) = delete;
+    SourceFolder& operator=(const SourceFolder&) = delete;
+    const HeldPath& path() const { return m_held; }
+    int descriptor() const;
+
+  private:
+    HeldPath m_held;
+    std::unique_ptr<detail::Folder> m_folder;
+};
+// Copies the file `name` of the held source folder into the target folder
+// under `targetName`, as copyFile does.
+void copyFile(const SourceFolder& from, const QString& name, const TargetFolder& into,
+              const QString& targetName);
 // Renames a file or folder; never replaces: an existing target is 58. A
 // new name under which the volume finds the very file or folder being
 // renamed (a volume that compares names without case, given a new
 // spelling) is no duplicate: the name is changed, where the volume needs
 // it through a free name of its own in the same folder.
 void rename(const QString& from, const QString& to);
+// The same from a held path: checked on its folder, renamed within it when
+// the new name is in the same folder.
+void rename(const HeldPath& from, const QString& to);
 // How a rename looks names up and moves them, by host paths (exact
 // bytes): the system's, as given here. Tests put a volume that compares
 // names without case in its place.
@@ -151,10 +192,12 @@ struct RenameSeam {
 };
 void setRenameSeam(RenameSeam* seam);    // nullptr = the system's names
 void makeFolder(const QString& winPath); // 58 when it exists, 76 for a missing parent
+void makeFolder(const HeldPath& path);    // checked on the parent it is made in
 // One empty folder only: 75 when not empty (or read-only, with the cause
 // saying so), 76 when it has gone, 75 with FileCause::LinkToFolder for a
 // link, which is left as it is.
 void removeFolder(const QString& winPath);
+void removeFolder(const HeldPath& path); // checked on the folder itself
 void removeFile(const QString& winPath); // permanent; only for our own temporary files
 
 // The whole file, refused as openForReading refuses what is not a plain
@@ -168,6 +211,7 @@ QByteArray readFile(const QString& winPath, qint64 limit = -1);
 class FileReader {
   public:
     FileReader(const QString& winPath, qint64 limit = -1);
+    FileReader(const HeldPath& path, qint64 limit = -1);
     ~FileReader();
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
@@ -225,6 +269,9 @@ class MemoryFill {
 // regular file is refused as copyFile refuses it. A volume that stores no
 // modes is no failure where the file already has the mode it gives.
 void writeFileAtomic(const QString& winPath, const QByteArray& d);
+// A held document: written into its folder as opened, once that is found
+// on the held volume (68 otherwise, nothing written).
+void writeFileAtomic(const HeldPath& path, const QByteArray& d);
 // Saves a file whose name the program picks (the HTML preview): a link
 // there is never followed, and only a regular file of this user's is
 // replaced; anything else is refused with 75 and a message, nothing

@@ -2,7 +2,9 @@
 #include "platform/filesys.h"
 
 #include "platform/drives.h"
+#include "platform/fd.h"
 #include "platform/fileerror.h"
+#include "platform/volumes.h"
 #include "platform/winpath.h"
 
 #include <QFile>
@@ -19,18 +21,11 @@ namespace {
 
 enum class Kind { Files, Folders };
 
-// One pass over a host folder. Links to files count as files; links to
-// folders are never folders here. Unreadable or vanished folders list
-// nothing.
-QStringList scan(const QString& winFolder, Kind kind, bool withHidden)
+// One pass over an open host folder, which it closes. Links to files count
+// as files; links to folders are never folders here. Unreadable or vanished
+// folders list nothing.
+QStringList scan(DIR* dir, Kind kind, bool withHidden)
 {
-    QString host;
-    try {
-        host = drives::toHost(winFolder);
-    } catch (const FileError&) {
-        return {};
-    }
-    DIR* dir = ::opendir(drives::hostBytes(host).constData());
     if (!dir) return {};
     const int dfd = ::dirfd(dir);
     QStringList out;
@@ -67,6 +62,30 @@ QStringList scan(const QString& winFolder, Kind kind, bool withHidden)
     return out;
 }
 
+QStringList scan(const QString& winFolder, Kind kind, bool withHidden)
+{
+    QString host;
+    try {
+        host = drives::toHost(winFolder);
+    } catch (const FileError&) {
+        return {};
+    }
+    return scan(::opendir(drives::hostBytes(host).constData()), kind, withHidden);
+}
+
+// A folder opened earlier is read from what it opened, not by its name.
+QStringList scan(const Folder& folder, const Fd* fd, Kind kind, bool withHidden)
+{
+    if (!fd) return scan(folder.Path(), kind, withHidden);
+    const int again = ::openat(fd->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (again < 0) return {};
+    DIR* dir = ::fdopendir(again);
+    if (!dir) ::close(again);
+    return scan(dir, kind, withHidden);
+}
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
 } // namespace
 
 bool wildcardMatches(const QString& name, const QString& pattern)
@@ -77,7 +96,7 @@ bool wildcardMatches(const QString& name, const QString& pattern)
 
 QStringList Folder::SubFolders() const
 {
-    QStringList out = scan(m_path, Kind::Folders, true);
+    QStringList out = scan(*this, m_fd.get(), Kind::Folders, true);
     for (QString& name : out)
         name = FileSystemObject::BuildPath(m_path, name);
     return out;
@@ -94,6 +113,38 @@ Folder FileSystemObject::GetFolder(const QString& path) const
     return Folder(win);
 }
 
+Folder FileSystemObject::GetFolder(const HeldPath& path) const
+{
+    if (path.volume().isEmpty()) return GetFolder(path.path());
+    if (path.path().trimmed().isEmpty()) raise(ErrPathNotFound);
+    Folder out(drives::normalize(path.path()));
+    const QByteArray host = drives::hostBytes(path.host());
+    auto fd = std::make_shared<Fd>(::open(host.constData(), kFolderFlags));
+    if (!fd->valid()) raise(ErrPathNotFound);
+    path.checkOpened(fd->get());
+    out.m_volume = path.volume();
+    volumes::ofSubfolder(fd->get(), {}, out.m_mount);
+    out.m_fd = std::move(fd);
+    return out;
+}
+
+Folder Folder::SubFolder(const QString& path) const
+{
+    if (!m_fd) return FileSystemObject().GetFolder(path);
+    const QString host = drives::toHost(path);
+    const QByteArray name = drives::hostBytes(host.mid(host.lastIndexOf('/') + 1));
+    // A link put in the subfolder's place is not followed out of this
+    // folder's volume.
+    auto fd = std::make_shared<Fd>(
+        ::openat(m_fd->get(), name.constData(), kFolderFlags | O_NOFOLLOW));
+    if (!fd->valid()) raise(ErrPathNotFound);
+    Folder out(path);
+    out.m_mount = m_mount;
+    out.m_volume = volumes::ofSubfolder(fd->get(), m_volume, out.m_mount);
+    out.m_fd = std::move(fd);
+    return out;
+}
+
 QString FileSystemObject::BuildPath(const QString& path, const QString& name)
 {
     return winpath::join(path, name);
@@ -101,10 +152,15 @@ QString FileSystemObject::BuildPath(const QString& path, const QString& name)
 
 QString FileEnumeration::First(const QString& folder, const QString& pattern, int attributes)
 {
+    return First(Folder(folder), pattern, attributes);
+}
+
+QString FileEnumeration::First(const Folder& folder, const QString& pattern, int attributes)
+{
     m_names.clear();
     m_next = 0;
     if (!pattern.isEmpty()) {
-        const QStringList all = scan(folder, Kind::Files, attributes & vbHidden);
+        const QStringList all = scan(folder, folder.m_fd.get(), Kind::Files, attributes & vbHidden);
         for (const QString& name : all)
             if (wildcardMatches(name, pattern)) m_names.append(name);
     }

@@ -1,6 +1,7 @@
 #include "platform/mounts.h"
 
 #include "platform/drives.h"
+#include "platform/fileerror.h"
 
 #include <QByteArrayView>
 #include <QFile>
@@ -59,7 +60,9 @@ QByteArray escaped(const QString& hostFolder)
     QByteArray raw;
     try {
         raw = drives::hostBytes(hostFolder);
-    } catch (...) {
+    } catch (const FileError&) {
+        // A folder no host name spells (a NUL in it) has nothing mounted
+        // under it.
         return {};
     }
     QByteArray out;
@@ -87,7 +90,72 @@ QByteArrayView pointField(QByteArrayView line)
     return line.sliced(at, (end < 0 ? line.size() : end) - at);
 }
 
+// The fields of a line: "36 35 98:0 /root /mount/point options [tags] -
+// type source super". Empty when the line is not one.
+std::optional<Mount> parseLine(QByteArrayView line)
+{
+    const QList<QByteArray> f = line.toByteArray().split(' ');
+    if (f.size() < 10) return std::nullopt;
+    qsizetype dash = -1;
+    for (qsizetype i = 6; i < f.size(); ++i) {
+        if (f[i] == "-") {
+            dash = i;
+            break;
+        }
+    }
+    if (dash < 0 || dash + 2 >= f.size()) return std::nullopt;
+    Mount m;
+    bool ok = false;
+    m.id = f[0].toULongLong(&ok);
+    if (!ok) return std::nullopt;
+    const QList<QByteArray> dev = f[2].split(':');
+    if (dev.size() == 2) {
+        m.major = dev[0].toUInt();
+        m.minor = dev[1].toUInt();
+    }
+    m.root = drives::hostString(unescaped(f[3]));
+    m.point = drives::hostString(unescaped(f[4]));
+    m.type = unescaped(f[dash + 1]);
+    m.source = drives::hostString(unescaped(f[dash + 2]));
+    return m;
+}
+
 } // namespace
+
+std::optional<Mount> mountWithId(const QByteArray& mountinfo, quint64 id)
+{
+    const QByteArray lead = QByteArray::number(id) + ' ';
+    const QByteArrayView text(mountinfo);
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = text.indexOf('\n', at);
+        if (end < 0) end = text.size();
+        const QByteArrayView line = text.sliced(at, end - at);
+        if (line.startsWith(lead)) return parseLine(line);
+        at = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<Mount> mountHolding(const QByteArray& mountinfo, const QString& host)
+{
+    std::optional<Mount> best;
+    const QByteArrayView text(mountinfo);
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = text.indexOf('\n', at);
+        if (end < 0) end = text.size();
+        const QByteArrayView line = text.sliced(at, end - at);
+        at = end + 1;
+        const auto m = parseLine(line);
+        if (!m) continue;
+        const bool holds = m->point == "/" || host == m->point ||
+                           host.startsWith(m->point.endsWith('/') ? m->point : m->point + '/');
+        // Later lines are later mounts: at one point the last one shows.
+        if (holds && (!best || m->point.size() >= best->point.size())) best = m;
+    }
+    return best;
+}
 
 QStringList pointsUnder(const QByteArray& mountinfo, const QStringList& folders)
 {
@@ -120,6 +188,16 @@ QByteArray tableText()
 {
     const State& s = state();
     return s.source ? s.source() : systemText();
+}
+
+QByteArray systemTableText()
+{
+    return systemText();
+}
+
+bool fromSeam()
+{
+    return bool(state().source);
 }
 
 quint64 generation()

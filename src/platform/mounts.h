@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace plat::mounts {
 
@@ -20,8 +21,32 @@ namespace plat::mounts {
 // finds no volume costs little beside the kernel's own writing of the text.
 QStringList pointsUnder(const QByteArray& mountinfo, const QStringList& folders);
 
+// One line of the table, decoded.
+struct Mount {
+    quint64 id = 0; // the system's number for the mount, never another's while it is mounted
+    quint32 major = 0, minor = 0; // the device its file system reports
+    QString root;  // the folder of its file system that the mount shows ("/" for all of it)
+    QString point; // where it is mounted
+    QByteArray type;
+    QString source; // what was mounted ("/dev/sdb1", "server:/share", ...)
+};
+
+// The mount a number names in a table's text; a look at each line's first
+// field, only that line decoded.
+std::optional<Mount> mountWithId(const QByteArray& mountinfo, quint64 id);
+
+// The mount whose point holds a host path, by the text of both (the
+// deepest point, and at one point the mount made last, which hides those
+// before it).
+std::optional<Mount> mountHolding(const QByteArray& mountinfo, const QString& host);
+
 // The mount table's text now: the system's, or the seam's.
 QByteArray tableText();
+// The system's own, whatever the seam says: the table in which the mount a
+// descriptor is on is looked up by its number.
+QByteArray systemTableText();
+// Whether the tests' seam stands in for the system's table.
+bool fromSeam();
 
 // How many changes of the mount table have been seen. Asks the system
 // whether a mount was added or removed since it was last asked (one poll,

@@ -127,6 +127,11 @@ int pictureAllocationLimitMB()
 
 Picture LoadPicture(const QString& winPath)
 {
+    return LoadPicture(HeldPath(winPath, {}));
+}
+
+Picture LoadPicture(const HeldPath& winPath)
+{
     // Qt refuses pictures above 128 MB decoded by default, which a
     // 48-megapixel photo is; any picture that fits in memory opens.
     static const bool limitSet = [] {

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/heldpath.h"
 // Pictures as the windows know them: loaded from bitmap, GIF, JPEG, icon,
 // cursor and Windows metafile files, measured in twips for display and in
 // hundredths of a millimetre as the picture's own size, saved as bitmap
@@ -29,6 +30,9 @@ struct Picture {
 // physical memory (at least 1 GB) decoded are read.
 // Metafiles are drawn through libwmf's wmf2gd; without it they fail as 481.
 Picture LoadPicture(const QString& winPath);
+// A held picture: read through its folder once that is found on the held
+// volume (68 otherwise).
+Picture LoadPicture(const HeldPath& path);
 
 // The machine's physical memory in bytes (0 when it cannot be read).
 qint64 physicalMemoryBytes();

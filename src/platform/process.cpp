@@ -1,5 +1,8 @@
 #include "platform/process.h"
 
+#include "platform/fd.h"
+#include "platform/safewrite.h"
+
 #include "platform/drives.h"
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
@@ -224,6 +227,18 @@ double Shell(const QString& commandLine, int windowStyle)
         raise(ErrFileNotFound, QStringLiteral("could not start ") + l.program);
     }
     return ++nextTask;
+}
+
+double Shell(const HeldPath& program, int windowStyle)
+{
+    if (!program.volume().isEmpty()) {
+        // The program is looked for in its folder as opened and checked;
+        // it is started by its path a moment later.
+        const QString host = program.host();
+        const Fd fd(fs::detail::openHeld(program, host, O_PATH | O_CLOEXEC));
+        if (!fd.valid()) raise(ErrFileNotFound);
+    }
+    return Shell(program.path(), windowStyle);
 }
 
 } // namespace plat

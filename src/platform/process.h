@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/heldpath.h"
 // Starting other programs. The windows pass a Windows command line
 // ("c:\progra~1\intern~1\iexplore " + address); this layer maps the known
 // Windows programs to the user's own and never goes through a shell, so no
@@ -47,6 +48,10 @@ ProcessLaunch resolveCommandLine(const QString& commandLine, int windowStyle);
 // Throws FileError 53 for a missing program, 5 (ErrCannotRun) for a file the
 // system cannot run.
 double Shell(const QString& commandLine, int windowStyle = vbMinimizedFocus);
+// A program of the user's at a held path: its folder is opened and checked
+// against the held volume (68), and the program is looked at in that
+// folder; nothing of another volume is started.
+double Shell(const HeldPath& program, int windowStyle = vbMinimizedFocus);
 
 // The user's web browser (x-www-browser, else xdg-open).
 QString hostBrowser();

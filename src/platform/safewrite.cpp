@@ -249,6 +249,12 @@ TargetFolder::TargetFolder(const QString& winFolder)
 {
 }
 
+TargetFolder::TargetFolder(const HeldPath& folder)
+    : m_win(folder.path()), m_folder(std::make_unique<Folder>(openFolder(folder.host())))
+{
+    folder.checkOpened(m_folder->fd.get());
+}
+
 TargetFolder::~TargetFolder() = default;
 
 void TargetFolder::check() const
@@ -308,13 +314,16 @@ mode_t currentUmask()
 
 void writeFileAtomic(const QString& winPath, const QByteArray& d)
 {
+    writeFileAtomic(HeldPath(winPath, {}), d);
+}
+
+void writeFileAtomic(const HeldPath& path, const QByteArray& d)
+{
     // Read-only targets are refused even for root; the checks also give
     // the precise numbers. A new file gets the usual bits minus the umask;
     // an old one keeps its own, its owner and its group.
-    const QString host = drives::toHost(winPath);
-    QByteArray folder, name;
-    splitHost(host, &folder, &name);
-    const Folder in = openFolder(dec(folder));
+    QByteArray name;
+    const Folder in = openHeldParent(path, &name);
     const Target t = checkTarget(in, name, NameOf::User);
     step("checked");
     saveWhole(t, d, t.exists ? creationMode(t.st.st_mode) : 0666, [](int) {});

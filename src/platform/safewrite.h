@@ -7,6 +7,7 @@
 // another file or a drive unmounted meanwhile can then never make a write
 // land elsewhere. Internal to the platform layer.
 #include "platform/fd.h"
+#include "platform/heldpath.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,6 +26,20 @@ QString dec(const QByteArray& hostBytes);
 // A host path's folder and name, as bytes: "/a/b" gives "/a" and "b", "/"
 // gives "/" and nothing.
 void splitHost(const QString& host, QByteArray* folder, QByteArray* name);
+
+// Opens what a path names with `flags`; -1 with errno set when the open
+// fails. A held path is opened through its folder, and that folder's
+// descriptor is checked against the held volume first (FileError 68): the
+// entry opened is then in the folder that was checked, whatever is mounted
+// on its path meanwhile. A plain path is opened as it is. `folderItself`
+// when the path names a folder whose own volume is held (a drive's root is
+// a mount point, its parent another volume).
+int openHeld(const HeldPath& path, const QString& host, int flags, bool folderItself = false);
+// The folder a held path's entry is in, opened and checked as openHeld
+// checks it (76 with FolderMissing when there is none), and the entry's
+// name in it.
+struct Folder;
+Folder openHeldParent(const HeldPath& path, QByteArray* name);
 
 // The test hook of a copy's or a save's steps (setCopyStepHook).
 void step(const char* name);

@@ -364,7 +364,7 @@ QString openFailure(int e)
     return errorText(e);
 }
 
-bool realMoveToTrash(const QString& host, QString* err)
+bool realMoveToTrash(const QString& host, const HeldPath& held, QString* err)
 {
     GFile* file = g_vfs_get_file_for_path(g_vfs_get_local(), drives::hostBytes(host).constData());
     Item item;
@@ -375,6 +375,14 @@ bool realMoveToTrash(const QString& host, QString* err)
     }
     item.name = item.path.mid(item.path.lastIndexOf('/') + 1);
     item.folder = openFolder(parentOf(item.path));
+    if (item.folder.valid()) {
+        try {
+            held.checkOpened(item.folder.get());
+        } catch (const FileError&) {
+            g_object_unref(file);
+            throw;
+        }
+    }
     if (!item.folder.valid() || ::fstat(item.folder.get(), &item.where) != 0 ||
         ::fstatat(item.folder.get(), item.name.constData(), &item.self, AT_SYMLINK_NOFOLLOW) != 0) {
         *err = openFailure(errno);
@@ -459,25 +467,40 @@ void setTrashSeam(TrashSeam* seam)
 
 bool moveToTrash(const QString& winPath, QString* errorText)
 {
+    return moveToTrash(HeldPath(winPath, {}), errorText);
+}
+
+bool moveToTrash(const HeldPath& path, QString* errorText)
+{
+    // A drive that is not there, or holds another volume than the one the
+    // path was read from, says so; any other failure names the file.
+    const auto reason = [](const FileError& e) {
+        if (!e.detail().isEmpty()) return e.detail();
+        return e.number() == ErrDeviceUnavailable ? QStringLiteral("No drive has this letter.")
+                                                  : QStringLiteral("The file does not exist.");
+    };
     QString host;
     try {
-        host = drives::toHost(winPath);
+        host = path.host();
     } catch (const FileError& e) {
-        if (errorText)
-            *errorText =
-                e.detail().isEmpty() ? QStringLiteral("No drive has this letter.") : e.detail();
+        if (errorText) *errorText = reason(e);
         return false;
     }
     QString err;
     bool ok = false;
-    if (g_seam) {
-        ok = g_seam->moveToTrash(host, &err);
-    } else {
-        try {
-            ok = realMoveToTrash(host, &err);
-        } catch (const FileError& e) {
-            err = e.detail().isEmpty() ? QStringLiteral("The file does not exist.") : e.detail();
+    try {
+        if (g_seam) {
+            // The tests' trash takes a path: the folder is checked first.
+            if (!path.volume().isEmpty()) {
+                const Fd folder = openFolder(parentOf(drives::hostBytes(host)));
+                if (folder.valid()) path.checkOpened(folder.get());
+            }
+            ok = g_seam->moveToTrash(host, &err);
+        } else {
+            ok = realMoveToTrash(host, path, &err);
         }
+    } catch (const FileError& e) {
+        err = reason(e);
     }
     if (!ok && errorText) *errorText = err;
     return ok;

@@ -1,6 +1,8 @@
 #pragma once
 // Delete sends files to the freedesktop trash; nothing the user deletes is
 // removed for good.
+#include "platform/heldpath.h"
+
 #include <QString>
 
 namespace plat::trash {
@@ -8,6 +10,9 @@ namespace plat::trash {
 // Moves a file or folder (a Windows path) to the trash. On failure the item
 // stays where it was and errorText, when given, says why.
 bool moveToTrash(const QString& winPath, QString* errorText = nullptr);
+// A held path: its folder, once opened, must be on the held volume, or
+// nothing moves and errorText says which volume is there.
+bool moveToTrash(const HeldPath& path, QString* errorText = nullptr);
 
 // Tests replace the trash to see which paths were sent, and in what order,
 // and to make a single one fail.

@@ -66,6 +66,32 @@ void splitHost(const QString& host, QByteArray* folder, QByteArray* name)
     *name = bytes.mid(slash + 1);
 }
 
+int openHeld(const HeldPath& path, const QString& host, int flags, bool folderItself)
+{
+    const QByteArray bytes = enc(host);
+    if (path.volume().isEmpty()) return ::open(bytes.constData(), flags);
+    QByteArray folder, name;
+    splitHost(host, &folder, &name);
+    if (folderItself || name.isEmpty()) {
+        Fd fd(::open(bytes.constData(), flags));
+        if (fd.valid()) path.checkOpened(fd.get());
+        return fd.release();
+    }
+    const Fd dir(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) return -1;
+    path.checkOpened(dir.get());
+    return ::openat(dir.get(), name.constData(), flags);
+}
+
+Folder openHeldParent(const HeldPath& path, QByteArray* name)
+{
+    QByteArray folder;
+    splitHost(path.host(), &folder, name);
+    Folder in = openFolder(dec(folder));
+    path.checkOpened(in.fd.get());
+    return in;
+}
+
 void step(const char* name)
 {
     if (g_stepHook) g_stepHook(name);

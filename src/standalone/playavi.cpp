@@ -121,7 +121,7 @@ void PlayAvi::CopyToTempAvi()
     f.List2->AddItem(name);
     try {
         const QString source = plat::winpath::join(plat::clipboard::GetText(), name);
-        plat::fs::copyFile(folder.with(source).use(), kTempAvi);
+        plat::fs::copyFile(folder.with(source), kTempAvi);
     } catch (const plat::FileError&) {
     }
 }

@@ -1,0 +1,106 @@
+#include "platform/heldpath.h"
+
+#include "platform/drives.h"
+#include "platform/fileerror.h"
+#include "platform/volumes.h"
+
+namespace plat {
+
+namespace {
+
+// Where the path is now; an empty identity when its drive is gone or the
+// path names no host file.
+volumes::Where whereNow(const QString& winPath)
+{
+    // The letter as the mount table stands now (one poll while it stood still).
+    drives::followMounts();
+    try {
+        return volumes::whereIs(drives::toHost(winPath));
+    } catch (const FileError&) {
+        return {}; // no drive has the letter, or no host name spells the path
+    }
+}
+
+} // namespace
+
+HeldPath::HeldPath(const QString& winPath) : m_path(winPath), m_volume(whereNow(winPath).volume)
+{
+}
+
+QString HeldPath::host() const
+{
+    if (!m_volume.isEmpty()) drives::followMounts();
+    return drives::toHost(m_path);
+}
+
+bool HeldPath::onItsVolume() const
+{
+    return m_volume.isEmpty() || whereNow(m_path).volume == m_volume;
+}
+
+const QString& HeldPath::use() const
+{
+    if (!onItsVolume()) refuse();
+    return m_path;
+}
+
+void HeldPath::checkOpened(int fd) const
+{
+    if (m_volume.isEmpty() || volumes::ofDescriptor(fd) == m_volume) return;
+    refuse();
+}
+
+bool HeldPath::seenOnItsVolume() const
+{
+    if (m_volume.isEmpty()) return true;
+    const quint64 seen = drives::mountsSeen();
+    if (seen != m_seenAt) {
+        m_seenAt = seen;
+        m_seenOn = onItsVolume();
+    }
+    return m_seenOn;
+}
+
+void HeldPath::refuse() const
+{
+    // As far as this path goes, the drive it was read from is not there;
+    // the message names what holds another volume where there is one.
+    const QChar letter = drives::driveLetterOf(m_path);
+    const auto drive = letter.isNull() ? std::nullopt : drives::find(letter);
+    if (!drive) raise(ErrDeviceUnavailable);
+    const volumes::Where now = whereNow(m_path);
+    const bool belowRoot = now.point != drive->hostRoot &&
+                           now.point.startsWith(drive->hostRoot == QLatin1String("/")
+                                                    ? drive->hostRoot
+                                                    : drive->hostRoot + '/');
+    QString folder;
+    try {
+        if (belowRoot) folder = drives::toWindows(drives::hostBytes(now.point));
+    } catch (const FileError&) {
+        // a point no host name spells is named by its drive
+    }
+    if (now.volume.isEmpty() || folder.isEmpty())
+        raise(ErrDeviceUnavailable,
+              QStringLiteral("Drive %1: now holds another volume than the one this was read from.")
+                  .arg(drive->letter));
+    raise(ErrDeviceUnavailable,
+          QStringLiteral("%1 now holds another volume than the one this was read from.")
+              .arg(drives::displayName(folder)));
+}
+
+HeldPath HeldPath::join(const QString& name) const
+{
+    QString p = m_path;
+    if (!p.endsWith('\\')) p += '\\';
+    return {p + name, m_volume};
+}
+
+HeldPath HeldPath::with(const QString& text) const
+{
+    const bool inside =
+        !m_path.isEmpty() &&
+        (text == m_path || text.startsWith(m_path.endsWith('\\') ? m_path : m_path + '\\'));
+    return inside ? HeldPath(text, m_volume) : HeldPath(text);
+}
+
+} // namespace plat

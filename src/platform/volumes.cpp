@@ -1,0 +1,375 @@
+#include "platform/volumes.h"
+
+#include "platform/drives.h"
+#include "platform/fileerror.h"
+#include "platform/mounts.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <optional>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <linux/msdos_fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+namespace plat::volumes {
+
+namespace {
+
+// Declared here: the build's kernel headers may predate these requests.
+struct FsUuid {
+    unsigned char len;
+    unsigned char uuid[16];
+};
+constexpr unsigned long kGetFsUuid = _IOR(0x15, 0, FsUuid);
+constexpr unsigned kStatxMountId = 0x1000U;       // STATX_MNT_ID
+constexpr unsigned kStatxMountIdUnique = 0x4000U; // STATX_MNT_ID_UNIQUE
+constexpr long kNtfsMagic = 0x5346544E;           // the kernel's ntfs3 (and ntfs)
+// Nothing is asked of a file system to learn where a path is: a network
+// drive whose server is gone answers from what the kernel has, and an
+// automount point is not mounted by the look.
+constexpr int kNoAsking = AT_NO_AUTOMOUNT | AT_STATX_DONT_SYNC;
+
+struct State {
+    std::function<QByteArray(const QString&)> source; // tests
+    QString uuidRecords = QStringLiteral("/dev/disk/by-uuid");
+    quint64 epoch = 0;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+// What was learnt of the system's mounts while the mount table stood as it
+// is: every change of it (also one that leaves its text as it was) makes
+// all of it be learnt again, so a mount number or a device number given to
+// another stick never carries the first one's identity.
+struct Learnt {
+    quint64 generation = ~quint64(0);
+    std::optional<QByteArray> table;
+    QHash<quint64, QByteArray> byMount;                  // mount number -> identity
+    std::optional<QHash<quint64, QByteArray>> byDevice; // udev's records
+};
+
+Learnt& learnt()
+{
+    static Learnt l;
+    const quint64 now = mounts::generation();
+    if (l.generation != now) {
+        l = Learnt{};
+        l.generation = now;
+    }
+    return l;
+}
+
+QByteArray bytesOf(const QString& host)
+{
+    try {
+        return drives::hostBytes(host);
+    } catch (const FileError&) {
+        return {}; // a NUL or a lone surrogate: no path the system knows
+    }
+}
+
+// udev's records: block device -> "uuid:" and the UUID, as hex digits
+// without dashes, which is how the kernel's own answer reads as well.
+QHash<quint64, QByteArray> readUuidRecords(const QString& folder)
+{
+    QHash<quint64, QByteArray> out;
+    const QByteArray path = bytesOf(folder);
+    DIR* dir = path.isEmpty() ? nullptr : ::opendir(path.constData());
+    if (!dir) return out;
+    while (const dirent* ent = ::readdir(dir)) {
+        if (ent->d_name[0] == '.') continue;
+        struct stat st {};
+        // The link leads into /dev: nothing on any drive is asked.
+        if (::fstatat(::dirfd(dir), ent->d_name, &st, 0) != 0 || !S_ISBLK(st.st_mode)) continue;
+        QByteArray uuid = QByteArray(ent->d_name).toLower();
+        uuid.replace('-', QByteArray());
+        out.insert(quint64(st.st_rdev), "uuid:" + uuid);
+    }
+    ::closedir(dir);
+    return out;
+}
+
+// The identity a kernel file system on a block device tells of itself, on
+// a descriptor of a folder of that very mount.
+QByteArray askFileSystem(int fd)
+{
+    FsUuid u{};
+    u.len = sizeof u.uuid;
+    struct statfs sf {};
+    __u32 serial = 0;
+    const bool stated = ::fstatfs(fd, &sf) == 0;
+    // Some file systems answer with a UUID of zeros: that tells nothing.
+    const auto told = [&] {
+        return u.len > 0 && u.len <= sizeof u.uuid &&
+               std::any_of(u.uuid, u.uuid + u.len, [](unsigned char b) { return b != 0; });
+    };
+    if (::ioctl(fd, kGetFsUuid, &u) == 0 && told())
+        return "uuid:" + QByteArray(reinterpret_cast<const char*>(u.uuid), u.len).toHex();
+    if (stated && sf.f_type == MSDOS_SUPER_MAGIC &&
+        ::ioctl(fd, FAT_IOCTL_GET_VOLUME_ID, &serial) == 0)
+        return "uuid:" + QByteArray::number(serial, 16).rightJustified(8, '0');
+    if (stated && (sf.f_type == EXT4_SUPER_MAGIC || sf.f_type == kNtfsMagic)) {
+        // These make the fsid from the file system's UUID or serial, not
+        // from the device it happens to sit on.
+        unsigned v[2];
+        static_assert(sizeof v == sizeof sf.f_fsid);
+        std::memcpy(v, &sf.f_fsid, sizeof v);
+        if (v[0] != 0 || v[1] != 0)
+            return "fsid:" + QByteArray::number(qlonglong(sf.f_type), 16) + ':' +
+                   QByteArray::number(v[0], 16) + ':' + QByteArray::number(v[1], 16);
+    }
+    return {};
+}
+
+// A descriptor of a folder of mount m that can be asked: the step's own
+// (reopened, since it may be a path-only one) or its mount point's, only
+// while that shows this very mount.
+int openToAsk(const mounts::Mount& m, int stepFd)
+{
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK;
+    int fd = stepFd >= 0 ? ::openat(stepFd, ".", flags) : -1;
+    if (fd < 0) {
+        const QByteArray point = bytesOf(m.point);
+        fd = point.isEmpty() ? -1 : ::open(point.constData(), flags);
+    }
+    if (fd < 0) return -1;
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH | kNoAsking, kStatxMountId, &sx) != 0 ||
+        !(sx.stx_mask & kStatxMountId) || sx.stx_mnt_id != m.id) {
+        ::close(fd); // another mount hides this one at its point
+        return -1;
+    }
+    return fd;
+}
+
+QByteArray fileSystemIdentity(Learnt& l, const mounts::Mount& m, int stepFd)
+{
+    if (!l.byDevice) l.byDevice = readUuidRecords(state().uuidRecords);
+    // The device the mount was made from, as udev recorded it: what a FUSE
+    // driver of a disk (fuseblk) or btrfs (whose folders report devices
+    // of their own) is known by.
+    if (m.source.startsWith(QLatin1String("/dev/"))) {
+        struct stat st {};
+        const QByteArray source = bytesOf(m.source);
+        if (!source.isEmpty() && ::stat(source.constData(), &st) == 0 && S_ISBLK(st.st_mode)) {
+            const auto it = l.byDevice->constFind(quint64(st.st_rdev));
+            if (it != l.byDevice->cend()) return *it;
+        }
+    }
+    const auto own = l.byDevice->constFind(quint64(makedev(m.major, m.minor)));
+    if (own != l.byDevice->cend()) return *own;
+    // No record: only a kernel file system on a block device is asked.
+    // A FUSE one answers from a program of its own, which may hang; network
+    // and memory ones have no identity to ask.
+    if (m.major == 0 || m.type.startsWith("fuse")) return {};
+    const int fd = openToAsk(m, stepFd);
+    if (fd < 0) return {};
+    const QByteArray id = askFileSystem(fd);
+    ::close(fd);
+    return id;
+}
+
+// A mount with no identity of its own is known by itself: the unique
+// number the system never gives another mount, or, on a system without
+// one, the number together with the device (a number alone is given again
+// once its mount is gone).
+QByteArray mountIdentity(const mounts::Mount& m, int stepFd)
+{
+    struct statx sx {};
+    const QByteArray point = bytesOf(m.point);
+    const int got = stepFd >= 0 ? ::statx(stepFd, "", AT_EMPTY_PATH | kNoAsking,
+                                          kStatxMountIdUnique, &sx)
+                                : ::statx(AT_FDCWD, point.constData(), kNoAsking,
+                                          kStatxMountIdUnique, &sx);
+    if (got == 0 && (sx.stx_mask & kStatxMountIdUnique))
+        return "mount:" + QByteArray::number(quint64(sx.stx_mnt_id));
+    return "mount:" + QByteArray::number(m.id) + ':' + QByteArray::number(m.major) + ':' +
+           QByteArray::number(m.minor);
+}
+
+// The folder of the file system a mount shows, as part of its identity:
+// a bind mount of a subfolder, or another btrfs subvolume, shows other
+// files than the whole.
+QByteArray withRoot(const QByteArray& fileSystem, const QString& root)
+{
+    if (fileSystem.isEmpty() || root == QLatin1String("/")) return fileSystem;
+    return fileSystem + '@' + root.toUtf8();
+}
+
+struct Found {
+    QByteArray volume;
+    QString point;
+};
+
+// The system's mount with this number: its identity and its point.
+Found systemMount(quint64 id, int stepFd)
+{
+    Learnt& l = learnt();
+    if (!l.table) l.table = mounts::systemTableText();
+    auto m = mounts::mountWithId(*l.table, id);
+    if (!m) {
+        // Mounted after the table was read at this generation.
+        l.table = mounts::systemTableText();
+        m = mounts::mountWithId(*l.table, id);
+    }
+    if (!m) return {}; // taken out: the descriptor reaches a volume no drive shows
+    auto known = l.byMount.constFind(id);
+    if (known == l.byMount.cend()) {
+        const QByteArray fs = fileSystemIdentity(l, *m, stepFd);
+        known = l.byMount.insert(id, fs.isEmpty() ? mountIdentity(*m, stepFd)
+                                                  : withRoot(fs, m->root));
+    }
+    return {*known, m->point};
+}
+
+bool holds(const QString& folder, const QString& host)
+{
+    return folder == QLatin1String("/") || host == folder ||
+           host.startsWith(folder.endsWith('/') ? folder : folder + '/');
+}
+
+// With the tests' table or source: the deepest mount point of the table,
+// or drive root, holding the path by its text.
+Found fromSeams(const QString& host)
+{
+    const auto m = mounts::mountHolding(mounts::tableText(), host);
+    QString point = m ? m->point : QString();
+    QString root = m ? m->root : QStringLiteral("/");
+    for (const DriveEntry& e : drives::table()) {
+        if (holds(e.hostRoot, host) && e.hostRoot.size() > point.size()) {
+            point = e.hostRoot;
+            root = QStringLiteral("/");
+        }
+    }
+    if (point.isEmpty()) point = QStringLiteral("/");
+    const State& s = state();
+    if (s.source) return {withRoot(s.source(point), root), point};
+    // The tests' table over the system's volumes: what is mounted there.
+    struct statx sx {};
+    const QByteArray bytes = bytesOf(point);
+    if (bytes.isEmpty() || ::statx(AT_FDCWD, bytes.constData(), kNoAsking, kStatxMountId, &sx) != 0)
+        return {{}, point};
+    return {systemMount(sx.stx_mnt_id, -1).volume, point};
+}
+
+bool seamsStandIn()
+{
+    return bool(state().source) || mounts::fromSeam();
+}
+
+} // namespace
+
+Where whereIs(const QString& host)
+{
+    if (host.isEmpty()) return {};
+    if (seamsStandIn()) {
+        const Found f = fromSeams(host);
+        return {f.volume, f.point};
+    }
+    QByteArray path = bytesOf(host);
+    if (path.isEmpty() || !path.startsWith('/')) return {};
+    // The nearest folder at or above the path: a file's volume is its
+    // folder's, and a name not there yet will be made in its folder.
+    struct statx sx {};
+    for (;;) {
+        if (::statx(AT_FDCWD, path.constData(), kNoAsking, kStatxMountId | STATX_TYPE, &sx) ==
+                0 &&
+            S_ISDIR(sx.stx_mode))
+            break;
+        if (path == "/") return {};
+        const qsizetype slash = path.lastIndexOf('/');
+        path.truncate(slash > 0 ? slash : 1);
+    }
+    if (!(sx.stx_mask & kStatxMountId)) return {};
+    const Found f = systemMount(sx.stx_mnt_id, -1);
+    return {f.volume, f.point};
+}
+
+QByteArray ofDescriptor(int fd)
+{
+    if (seamsStandIn()) {
+        // The tests' mounts are folders: the descriptor is where its path is.
+        char buf[PATH_MAX];
+        const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+        const ssize_t n = ::readlink(link.constData(), buf, sizeof buf - 1);
+        if (n <= 0) return {};
+        QByteArray path(buf, n);
+        if (path.endsWith(" (deleted)")) path.chop(10);
+        return fromSeams(drives::hostString(path)).volume;
+    }
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH | kNoAsking, kStatxMountId, &sx) != 0 ||
+        !(sx.stx_mask & kStatxMountId))
+        return {};
+    return systemMount(sx.stx_mnt_id, fd).volume;
+}
+
+QByteArray ofSubfolder(int fd, const QByteArray& parentVolume, quint64& mount)
+{
+    if (seamsStandIn()) return ofDescriptor(fd); // the tests' mounts are folders
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH | kNoAsking, kStatxMountId, &sx) != 0 ||
+        !(sx.stx_mask & kStatxMountId)) {
+        mount = 0;
+        return {};
+    }
+    if (mount != 0 && sx.stx_mnt_id == mount) return parentVolume;
+    mount = sx.stx_mnt_id;
+    return systemMount(sx.stx_mnt_id, fd).volume;
+}
+
+QByteArray atMountPoint(const QString& hostRoot)
+{
+    if (!seamsStandIn()) return whereIs(hostRoot).volume;
+    // The drive table is being made: the root is its own point, and the
+    // table is not asked.
+    const auto m = mounts::mountHolding(mounts::tableText(), hostRoot);
+    const QString root = m && m->point == hostRoot ? m->root : QStringLiteral("/");
+    const State& s = state();
+    if (s.source) return withRoot(s.source(hostRoot), root);
+    struct statx sx {};
+    const QByteArray bytes = bytesOf(hostRoot);
+    if (bytes.isEmpty() || ::statx(AT_FDCWD, bytes.constData(), kNoAsking, kStatxMountId, &sx) != 0)
+        return {};
+    return systemMount(sx.stx_mnt_id, -1).volume;
+}
+
+void setSource(std::function<QByteArray(const QString& folder)> source)
+{
+    state().source = std::move(source);
+    ++state().epoch;
+}
+
+quint64 epoch()
+{
+    return state().epoch;
+}
+
+bool fromSource()
+{
+    return bool(state().source);
+}
+
+void setUuidRecords(const QString& folder)
+{
+    state().uuidRecords = folder.isEmpty() ? QStringLiteral("/dev/disk/by-uuid") : folder;
+    ++state().epoch;
+    learnt() = Learnt{}; // learnt again at the next look
+}
+
+} // namespace plat::volumes
