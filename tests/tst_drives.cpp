@@ -46,8 +46,10 @@ namespace {
 // (host paths in the platform's text form), blanks, tabs, line breaks and
 // backslashes escaped as the kernel escapes them; each mounted from its
 // device (by default /dev/sdb1) and numbered from `id` on, as the system
-// numbers a new mount anew.
-QByteArray mountInfo(const QStringList& points, const QList<QByteArray>& devices, int id = 40)
+// numbers a new mount anew; each shows the folder of its file system
+// `roots` gives (by default the whole, "/").
+QByteArray mountInfo(const QStringList& points, const QList<QByteArray>& devices, int id = 40,
+                     const QStringList& roots = {})
 {
     QByteArray text = "21 1 0:20 / / rw,relatime - ext4 /dev/sda1 rw\n"
                       "22 21 0:21 / /proc rw,relatime - proc proc rw\n"
@@ -61,7 +63,8 @@ QByteArray mountInfo(const QStringList& points, const QList<QByteArray>& devices
             else
                 point += c;
         }
-        text += QByteArray::number(id++) + " 21 8:1 / " + point + " rw,relatime - vfat " +
+        text += QByteArray::number(id++) + " 21 8:1 " + roots.value(i, "/").toUtf8() + ' ' +
+                point + " rw,relatime - vfat " +
                 devices.value(i, "/dev/sdb1") + " rw\n";
     }
     return text;
@@ -552,16 +555,17 @@ class TstDrives : public QObject {
         QCOMPARE(offered(f.Drive4), (QStringList{"c: [/]", "d: [stick]"}));
     }
 
-    // Pane 1 on D:\photos of stick A, and what the step takes from it
-    // before A goes: a selection, a copy list, a document, search results.
-    void prepare(Step step, Form1& f, const QString& dest)
+    // Pane 1 on D:\photos of stick A (or the same folder by another road),
+    // and what the step takes from it before A goes: a selection, a copy
+    // list, a document, search results.
+    void prepare(Step step, Form1& f, const QString& dest, const QString& folder = "D:\\photos")
     {
-        f.DriveBox->setDrive("d:");
-        f.DirBox->setPath("D:\\photos");
+        f.DriveBox->setDrive(folder.left(2));
+        f.DirBox->setPath(folder);
         testsupport::showFolder(2, dest);
         Dig& dig = Dig::get();
-        const auto search = [&dig](const QString& pattern) {
-            dig.txtvalue->setText("D:\\photos");
+        const auto search = [&dig, &folder](const QString& pattern) {
+            dig.txtvalue->setText(folder);
             dig.textval->setText(pattern);
             dig.Check1->setChecked(false);
             dig.Command2->Press();
@@ -681,10 +685,15 @@ class TstDrives : public QObject {
         }
     }
 
-    void stepRows(const QList<Step>& only = {})
+    // The rows of the steps, on D:, or with `road` "C" on the stick reached
+    // through C: (the columns are added with the first rows).
+    void stepRows(const QList<Step>& only = {}, const QString& road = {})
     {
-        QTest::addColumn<int>("step");
-        QTest::addColumn<QString>("told"); // what the user is told; the same with no drive
+        if (road.isEmpty()) {
+            QTest::addColumn<int>("step");
+            QTest::addColumn<QString>("told"); // what the user is told; the same with no drive
+            QTest::addColumn<QString>("road");
+        }
         const QList<std::pair<Step, QString>> steps{
             {Delete, "Could not move to the Trash; this file was not deleted:\n"
                      "D:\\photos\\shared.jpg\n"
@@ -717,17 +726,47 @@ class TstDrives : public QObject {
                                 "open a folder of the folder list"};
         for (const auto& [step, told] : steps)
             if (only.isEmpty() || only.contains(step))
-                QTest::addRow("%s", qPrintable(names.at(step))) << int(step) << told;
+                QTest::addRow("%s%s", road.isEmpty() ? "" : "through C: ",
+                              qPrintable(names.at(step)))
+                    << int(step) << told << road;
     }
 
     // What a held path resolves to once the mount table moves: the host path
-    // while its letter names the volume it was read from, 68 otherwise.
+    // while its folder is on the volume it was read from, 68 otherwise.
     void heldPathAcrossSwaps_data()
     {
-        QTest::addColumn<QList<QStringList>>("steps"); // "point=volume" mounted at each step
-        QTest::addColumn<QString>("held");             // read at the first step
-        QTest::addColumn<QString>("resolves");         // at the last: "68" or the host path
+        // "point=volume" mounted at each step, or "point=volume@/folder" for
+        // a mount that shows only that folder of the volume's file system
+        QTest::addColumn<QList<QStringList>>("steps");
+        // read at the first step; "C:~" stands for the test's folder reached
+        // through C:, the drive of the system's root
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QString>("resolves"); // at the last: "68" or the host path
         using Steps = QList<QStringList>;
+        // A stick is also a folder of C:; that road holds it as its letter does.
+        QTest::newRow("through C:, B in at A's point")
+            << Steps{{"STICK=a"}, {"STICK=b"}} << "C:~\\STICK\\photos\\a.txt"
+            << "68";
+        QTest::newRow("through C:, A out")
+            << Steps{{"STICK=a"}, {}} << "C:~\\STICK\\photos"
+            << "68";
+        QTest::newRow("through C:, the same stick back")
+            << Steps{{"STICK=a"}, {"STICK=b"}, {"STICK=a"}} << "C:~\\STICK\\photos\\a.txt"
+            << "STICK/photos/a.txt";
+        QTest::newRow("through C:, beside the stick")
+            << Steps{{"STICK=a"}, {"STICK=b"}} << "C:~\\notes.txt"
+            << "notes.txt";
+        // The same file system, another of its folders: other files under
+        // the same names.
+        QTest::newRow("a bind mount of A's folder at A's point")
+            << Steps{{"STICK=a"}, {"STICK=a@/photos"}} << "D:\\photos\\a.txt"
+            << "68";
+        QTest::newRow("A out, a bind mount of its folder at another point")
+            << Steps{{"STICK=a"}, {}, {"OTHER=a@/photos"}} << "D:\\photos\\a.txt"
+            << "68";
+        QTest::newRow("a bind mount of A's folder, then A whole again")
+            << Steps{{"STICK=a"}, {"STICK=a@/photos"}, {"STICK=a"}} << "D:\\photos\\a.txt"
+            << "STICK/photos/a.txt";
         QTest::newRow("A out, B in at the same point")
             << Steps{{"STICK=a"}, {"STICK=b"}} << "D:\\photos\\a.txt"
             << "68";
@@ -785,18 +824,23 @@ class TstDrives : public QObject {
         HeldPath path;
         for (qsizetype i = 0; i < steps.size(); ++i) {
             QStringList points;
+            QStringList roots;
             ids.clear();
             for (const QString& p : steps[i]) {
                 const QString point = base + p.section('=', 0, 0);
+                const QString volume = p.section('=', 1);
                 points.append(point);
-                ids.insert(point, p.section('=', 1).toUtf8());
+                roots.append(volume.contains('@') ? volume.section('@', 1) : "/");
+                ids.insert(point, volume.section('@', 0, 0).toUtf8());
             }
             // Every mount is a new one, as the system numbers it.
-            text = mountInfo(points, mountId);
+            text = mountInfo(points, {}, mountId, roots);
             mountId += 100;
             if (i == 0) {
                 tableFromMounts();
-                path = HeldPath(held);
+                QVERIFY(drives::find('C') && drives::find('C')->hostRoot == "/");
+                path = HeldPath(QString(held).replace(
+                    "C:~", "C:" + QString(m_volumes->path()).replace('/', '\\')));
                 QVERIFY(!path.volume().isEmpty());
             }
         }
@@ -823,16 +867,19 @@ class TstDrives : public QObject {
     }
 
     // Pane 1 on stick A; A goes and B takes its letter (at the same mount
-    // point or at another), or nothing does: each step leaves B as it was,
-    // runs nothing, and tells the user what the same step tells with no
-    // drive at all. The mount table and the volumes are the tests' seams.
+    // point or at another), or a bind mount of another folder of A's file
+    // system (other files under the same names) takes its point or comes
+    // up elsewhere, or nothing does: each step leaves what is there as it
+    // was, runs nothing, and tells the user what the same step tells with
+    // no drive at all. The mount table and the volumes are the tests' seams.
     void stepsOnASwappedStick_data() { stepRows(); }
 
     void stepsOnASwappedStick()
     {
         QFETCH(int, step);
         QFETCH(QString, told);
-        for (const QString swap : {"same point", "another point", "no drive"}) {
+        for (const QString swap : {"same point", "another point", "bind mount at its point",
+                                   "bind mount elsewhere", "no drive"}) {
             cleanup();
             init();
             const QString context = swap + ": " + QTest::currentDataTag();
@@ -862,6 +909,14 @@ class TstDrives : public QObject {
                 fillStick(b, "B");
                 ids.insert(b, "uuid:b");
                 text = mountInfo({b}, 90);
+            } else if (swap.startsWith("bind mount")) {
+                // A's file system, its folder /archive shown: B's files
+                // stand for what that folder holds.
+                if (swap.endsWith("elsewhere")) b = volume("OTHER");
+                QDir(b).removeRecursively();
+                fillStick(b, "B");
+                ids.insert(b, "uuid:a");
+                text = mountInfo({b}, {}, 90, {"/archive"});
             } else {
                 text = mountInfo({});
             }
@@ -932,23 +987,31 @@ class TstDrives : public QObject {
     }
 
     // Two ext4 sticks of one label mounted in turn on one folder, as a
-    // desktop mounts them: pane 1 on the first; with the second in its
-    // place each step fails as for a drive that is not there and leaves the
-    // second as it was. The first stick back, the pane works again.
+    // desktop mounts them: pane 1 on the first, through its letter or, with
+    // the sticks on a folder no drive has, through C:; with the second in
+    // its place each step fails as for a drive that is not there and leaves
+    // the second as it was. The first stick back, the pane shows its files
+    // again by itself.
     void stepsOnASwappedRealStick_data()
     {
         stepRows({Delete, PasteIntoPane, Rename, AddNewFolder, RunProgram, ViewText, EditorSave});
+        stepRows({Delete, Rename, RunProgram, ViewText}, "C");
     }
 
     void stepsOnASwappedRealStick()
     {
         QFETCH(int, step);
         QFETCH(QString, told);
+        QFETCH(QString, road);
         if (::geteuid() != 0) QSKIP("a volume is mounted only as the superuser");
         Ext4Image a(volume("a.img"), "STICK");
         Ext4Image b(volume("b.img"), "STICK");
         if (!a.made() || !b.made()) QSKIP("no ext4 image can be mounted here");
-        const QString point = volume("STICK");
+        QTemporaryDir noVolumes; // a folder of C: that gives no drive
+        const bool throughC = road == "C";
+        const QString point = throughC ? noVolumes.path() + "/STICK" : volume("STICK");
+        const QString pointOnC = "C:" + QString(point).replace('/', '\\');
+        const QString folder = throughC ? pointOnC + "\\photos" : "D:\\photos";
         QVERIFY(b.mount(point));
         fillStick(point, "B");
         b.unmount();
@@ -961,7 +1024,8 @@ class TstDrives : public QObject {
         testsupport::RecordingProcesses processes;
         Form1& f = freshWindow();
         const QString dest = drives::toWindows(volume("dest"));
-        prepare(Step(step), f, dest);
+        prepare(Step(step), f, dest, folder);
+        QCOMPARE(f.FileBox->ListCount(), kStickFiles.size());
         m_boxes->clear();
 
         a.unmount();
@@ -970,24 +1034,89 @@ class TstDrives : public QObject {
         act(Step(step), f, dest);
         QCOMPARE(snapshot(point), before);
         QVERIFY(processes.launches.isEmpty());
-        const QString cause = causeForD();
+        const QString cause =
+            throughC ? pointOnC + " now holds another volume than the one this was read from."
+                     : causeForD();
         QCOMPARE(m_boxes->prompts(),
-                 told.isEmpty() ? QStringList() : QStringList{QString(told).replace("%1", cause)});
+                 told.isEmpty() ? QStringList()
+                                : QStringList{QString(told)
+                                                  .replace("D:\\photos", folder)
+                                                  .replace("%1", cause)});
         if (Textpad::IsLoaded()) QVERIFY(!Textpad::get().txtNote->Text().startsWith("B "));
+        drives::tableWatch().check();
         f.FileBox->Refresh();
         QCOMPARE(f.FileBox->ListCount(), 0);
 
-        // The same stick back: what still shows it works again.
+        // The same stick back: the pane shows it again with no step of the
+        // user's, as soon as the table's watch tells.
         b.unmount();
         QVERIFY(a.mount(point));
-        f.FileBox->Refresh();
+        drives::tableWatch().check();
         QCOMPARE(f.FileBox->ListCount(), kStickFiles.size());
+        QCOMPARE(f.DirBox->Path(), folder);
+        QCOMPARE(f.DriveBox->Drive().left(2), folder.left(2).toLower());
         if (step == EditorSave) {
             QCOMPARE(Textpad::get().txtNote->Text(), QString("typed on A"));
             QVERIFY(Module1::SaveDocument());
             QCOMPARE(testsupport::contents(point + "/photos/notes.txt"),
                      QByteArray("typed on A\r\n"));
         }
+    }
+
+    // A paste from a real stick; between two files the stick is taken out
+    // lazily and another of its label moved onto its folder, faster than
+    // the table's watch tells. What lands comes from the first stick only,
+    // and a paste that stops says what it copied and what it did not.
+    void aPasteReadsOnlyTheStickItBeganOn()
+    {
+        if (::geteuid() != 0) QSKIP("a volume is mounted only as the superuser");
+        Ext4Image a(volume("a.img"), "STICK");
+        Ext4Image b(volume("b.img"), "STICK");
+        if (!a.made() || !b.made()) QSKIP("no ext4 image can be mounted here");
+        QTemporaryDir noVolumes; // B waits on a folder that gives no drive
+        const QString point = volume("STICK");
+        const QString waiting = noVolumes.path() + "/B";
+        QVERIFY(a.mount(point));
+        fillStick(point, "A");
+        QVERIFY(b.mount(waiting));
+        fillStick(waiting, "B");
+        QDir().mkpath(volume("dest"));
+        tableFromMounts();
+        Form1& f = freshWindow();
+        f.DriveBox->setDrive("d:");
+        f.DirBox->setPath("D:\\photos");
+        const QStringList names{"notes.txt", "setup.exe", "shared.jpg", "view.txt"};
+        QVERIFY(testsupport::selectFiles(1, names));
+        f.CopyPane(1);
+        testsupport::showFolder(2, drives::toWindows(volume("dest")));
+        const QByteArray pointBytes = QFile::encodeName(point);
+        const QByteArray waitingBytes = QFile::encodeName(waiting);
+        bool moved = false;
+        g_atFirstLanding = [&] {
+            QVERIFY(::umount2(pointBytes.constData(), MNT_DETACH) == 0);
+            moved = ::mount(waitingBytes.constData(), pointBytes.constData(), nullptr, MS_MOVE,
+                            nullptr) == 0;
+            if (!moved) moved = b.mount(point); // a shared parent mount refuses a move
+        };
+        fs::setCopyStepHook(atLanding);
+        f.PastePane(2);
+        QVERIFY(moved);
+        QCOMPARE(testsupport::contents(point + "/photos/view.txt"), QByteArray("B photos/view.txt"));
+        QStringList copied, left;
+        for (const QString& name : names) {
+            const QByteArray got = testsupport::contents(volume("dest/") + name);
+            if (got == "<missing>") {
+                left.append(name);
+                continue;
+            }
+            QCOMPARE(got, "A photos/" + name.toUtf8());
+            copied.append(name);
+        }
+        QVERIFY(!copied.isEmpty());
+        if (!left.isEmpty())
+            QCOMPARE(m_boxes->prompts().value(0).section("\n\n", 1),
+                     "Copied:\n" + copied.join('\n') + "\n\nNot copied:\n" + left.join('\n'));
+        ::umount2(pointBytes.constData(), MNT_DETACH);
     }
 
     // A real volume mounted while the program runs is offered in all five

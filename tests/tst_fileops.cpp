@@ -25,6 +25,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <future>
 #include <grp.h>
 #include <linux/capability.h>
 #include <linux/fs.h>
@@ -391,16 +392,17 @@ class ExfatStick {
 // user-space drive with a full store refuses it; its names have inode
 // numbers of their own (a link's new name is another number), and it has
 // no RENAME_NOREPLACE and no unnamed files. With numbersFromNames a name's
-// number comes from the name: any file there has it. Unmounted at the end.
+// number comes from the name: any file there has it. `options` go to FUSE
+// ("-o", "blkdev,..." mounts it as a disk's drive). Unmounted at the end.
 // Needs the superuser and FUSE; why() says what was missing.
 class LateDrive {
   public:
     LateDrive(const QString& backing, const QString& point, qint64 limit,
-              bool numbersFromNames = false)
+              bool numbersFromNames = false, const QStringList& options = {})
         : m_point(point)
     {
 #ifdef QUORBIX_LATEFS
-        QStringList args{backing, QString::number(limit), point};
+        QStringList args = QStringList{backing, QString::number(limit), point} + options;
         if (numbersFromNames) args.prepend("--numbers-from-names");
         if (::geteuid() != 0) {
             m_why = "a drive is mounted only as the superuser";
@@ -415,6 +417,7 @@ class LateDrive {
         Q_UNUSED(backing);
         Q_UNUSED(limit);
         Q_UNUSED(numbersFromNames);
+        Q_UNUSED(options);
         m_why = "built without fuse3";
 #endif
     }
@@ -432,6 +435,22 @@ class LateDrive {
     QString why() const
     {
         return m_why;
+    }
+    // The drive's program, found by its mount point among the processes;
+    // 0 when there is none.
+    pid_t program() const
+    {
+        const QByteArray point = enc(m_point);
+        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+            bool number = false;
+            const pid_t pid = entry.toInt(&number);
+            if (!number) continue;
+            QFile cmdline("/proc/" + entry + "/cmdline");
+            if (!cmdline.open(QIODevice::ReadOnly)) continue;
+            const QList<QByteArray> args = cmdline.readAll().split('\0');
+            if (args.value(0).endsWith("quorbix_latefs") && args.contains(point)) return pid;
+        }
+        return 0;
     }
 
   private:
@@ -2862,6 +2881,71 @@ class TstFileOps : public QObject {
         const QByteArray second = volumes::atMountPoint(point);
         QVERIFY(!second.isEmpty());
         QVERIFY(second != first);
+    }
+
+    // A FUSE drive of a disk (fuseblk, as NTFS and exFAT sticks are
+    // mounted) is asked nothing either: it is known by what the system
+    // recorded of its disk, else by its mount. With its program stopped,
+    // the drive table is still read at once, and a stick mounted meanwhile
+    // is a drive.
+    void aStoppedDiskDriveHoldsNothingUp()
+    {
+        const QString losetup =
+            QStandardPaths::findExecutable("losetup", {"/usr/sbin", "/sbin", "/usr/bin"});
+        if (::geteuid() != 0 || losetup.isEmpty()) QSKIP("a disk is made only as the superuser");
+        const QString image = c("disk.img");
+        QFile img(image);
+        QVERIFY(img.open(QIODevice::WriteOnly) && img.resize(1 << 20));
+        img.close();
+        QByteArray loop;
+        if (runTool(losetup, {"-f", "--show", image}, &loop) != 0 || loop.isEmpty())
+            QSKIP("no free loop device");
+        const auto freeLoop = qScopeGuard([&] { runTool(losetup, {"-d", QString(loop)}); });
+        const QString volumeFolder = d("volumes"), store = c("store");
+        const QString point = volumeFolder + "/disk", stick = volumeFolder + "/stick";
+        for (const QString& folder : {store, point, stick, c("empty"), c("records")})
+            QDir().mkpath(folder);
+        const QString log = c("requests.log");
+        qputenv("QUORBIX_LATEFS_LOG", QFile::encodeName(log));
+        LateDrive disk(store, point, 1 << 20, false, {"-o", "blkdev,fsname=" + loop});
+        qunsetenv("QUORBIX_LATEFS_LOG");
+        if (!disk.mounted()) QSKIP(qPrintable(disk.why()));
+        QVERIFY(get("/proc/self/mountinfo").contains(" fuseblk " + loop));
+        const auto restore = qScopeGuard([] {
+            volumes::setUuidRecords({});
+            drives::setVolumeFolders({"/media", "/run/media", "/mnt"});
+        });
+        QVERIFY(QFile::resize(log, 0));
+
+        // No record of the disk: known by its mount. A record: by the disk.
+        volumes::setUuidRecords(c("empty"));
+        QVERIFY(volumes::atMountPoint(point).startsWith("mount:"));
+        QVERIFY(QFile::link(QString(loop), c("records/0A1B2C3D-1111-2222-3333-444455556666")));
+        volumes::setUuidRecords(c("records"));
+        QCOMPARE(volumes::atMountPoint(point), QByteArray("uuid:0a1b2c3d111122223333444455556666"));
+        QCOMPARE(get(log), QByteArray());
+
+        const pid_t program = disk.program();
+        QVERIFY(program > 0);
+        QCOMPARE(::kill(program, SIGSTOP), 0);
+        const auto resume = qScopeGuard([program] { ::kill(program, SIGCONT); });
+        QVERIFY(::mount("tmpfs", enc(stick).constData(), "tmpfs", 0, "size=1m") == 0);
+        const auto unmountStick = qScopeGuard([&] { ::umount2(enc(stick).constData(), MNT_DETACH); });
+        volumes::setUuidRecords(c("empty")); // all learnt anew
+        drives::setVolumeFolders({volumeFolder});
+        // A reading held up by the stopped drive would never end: it runs
+        // beside the test, which gives it far longer than any reading takes.
+        auto reading = std::async(std::launch::async, [] {
+            drives::reload();
+            return drives::table();
+        });
+        const bool answered = reading.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        ::kill(program, SIGCONT);
+        QVERIFY2(answered, "the drive table waited for the stopped drive");
+        QStringList roots;
+        for (const DriveEntry& e : reading.get())
+            roots.append(e.hostRoot);
+        QVERIFY2(roots.contains(point) && roots.contains(stick), qPrintable(roots.join(' ')));
     }
 };
 

@@ -169,14 +169,18 @@ void DriveListBox::setDrive(const QString& drive)
 namespace {
 
 // A list that shows nothing because its volume was taken out (or another
-// is in its drive) reads its folder again once the mount table moved: the
-// same stick back shows its files without the user picking its drive.
+// is in its drive, or on the folder it was mounted on) reads its folder
+// again once the mount table moved and the volume is back: the same stick
+// back shows its files without the user picking its drive. A list that
+// shows its folder asks nothing.
 template <class List>
-void backWithItsVolume(List* list, std::function<void()> readAgain)
+void backWithItsVolume(List* list, std::function<bool()> showsNothing,
+                       std::function<void()> readAgain)
 {
-    QObject::connect(&plat::drives::tableWatch(), &plat::drives::TableWatch::changed, list,
-                     [list, readAgain = std::move(readAgain)] {
-                         if (list->held().onItsVolume()) readAgain();
+    QObject::connect(&plat::drives::tableWatch(), &plat::drives::TableWatch::mountsMoved, list,
+                     [list, showsNothing = std::move(showsNothing),
+                      readAgain = std::move(readAgain)] {
+                         if (showsNothing() && list->held().onItsVolume()) readAgain();
                      });
 }
 
@@ -193,9 +197,8 @@ DirListBox::DirListBox(QWidget* parent, const char* name) : ListBox(parent, name
     m_path = plat::drives::currentFolder();
     m_volume = plat::HeldPath(m_path).volume();
     fill(plat::fs::Reread::WhenChanged);
-    backWithItsVolume(this, [this] {
-        if (!m_names) fill(plat::fs::Reread::Always);
-    });
+    backWithItsVolume(
+        this, [this] { return !m_names; }, [this] { fill(plat::fs::Reread::Always); });
 }
 
 static QString asFolderPath(const QString& in)
@@ -349,9 +352,7 @@ FileListBox::FileListBox(QWidget* parent, const char* name) : RowsView(parent)
     m_path = plat::drives::currentFolder();
     m_volume = plat::HeldPath(m_path).volume();
     showNames(readingOf(held(), plat::fs::Reread::WhenChanged));
-    backWithItsVolume(this, [this] {
-        if (!m_shown) Refresh();
-    });
+    backWithItsVolume(this, [this] { return !m_shown; }, [this] { Refresh(); });
 }
 
 void FileListBox::setPath(const QString& path)

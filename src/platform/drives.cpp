@@ -440,9 +440,15 @@ void TableWatch::check()
     // already: the lists are told of every change they were not told of.
     followMounts();
     const quint64 now = tableGeneration();
-    if (now == m_told) return;
-    m_told = now;
-    emit changed();
+    const quint64 mountsNow = mountsSeen();
+    if (now != m_told) {
+        m_told = now;
+        emit changed();
+    }
+    if (mountsNow != m_toldMounts) {
+        m_toldMounts = mountsNow;
+        emit mountsMoved();
+    }
 }
 
 void TableWatch::noteChange()

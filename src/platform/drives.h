@@ -80,12 +80,16 @@ class TableWatch : public QObject {
     void noteChange();
   signals:
     void changed();
+    // The mount table moved, the drives' or not (a stick on a folder of C:,
+    // a bind mount): after changed() when both come.
+    void mountsMoved();
 
   private:
     friend TableWatch& tableWatch();
     QTimer* m_delay;
     QSocketNotifier* m_notifier = nullptr;
-    quint64 m_told = 0; // the table's generation the lists were last told of
+    quint64 m_told = 0;       // the table's generation the lists were last told of
+    quint64 m_toldMounts = 0; // the mount table's count told of last
 };
 TableWatch& tableWatch();
 

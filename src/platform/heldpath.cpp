@@ -69,23 +69,26 @@ void HeldPath::refuse() const
     const auto drive = letter.isNull() ? std::nullopt : drives::find(letter);
     if (!drive) raise(ErrDeviceUnavailable);
     const volumes::Where now = whereNow(m_path);
-    const bool belowRoot = now.point != drive->hostRoot &&
-                           now.point.startsWith(drive->hostRoot == QLatin1String("/")
-                                                    ? drive->hostRoot
-                                                    : drive->hostRoot + '/');
-    QString folder;
-    try {
-        if (belowRoot) folder = drives::toWindows(drives::hostBytes(now.point));
-    } catch (const FileError&) {
-        // a point no host name spells is named by its drive
-    }
-    if (now.volume.isEmpty() || folder.isEmpty())
+    // A mount below the drive's root is named as this path reaches it:
+    // its first folders, as many as the mount point lies below the root.
+    const QString& root = drive->hostRoot;
+    const bool belowRoot =
+        now.point != root &&
+        now.point.startsWith(root == QLatin1String("/") ? root : root + '/');
+    const qsizetype depth =
+        belowRoot ? now.point.mid(root.size()).split('/', Qt::SkipEmptyParts).size() : 0;
+    const QStringList folders = m_path.mid(3).split('\\', Qt::SkipEmptyParts);
+    // Read from a mount below the drive's root, which is no longer there:
+    // the drive itself holds what it held.
+    if (depth == 0 && m_volume != drive->volume && now.volume == drive->volume)
+        raise(ErrDeviceUnavailable, QStringLiteral("The volume this was read from is not there any more."));
+    if (now.volume.isEmpty() || depth == 0 || folders.size() < depth)
         raise(ErrDeviceUnavailable,
               QStringLiteral("Drive %1: now holds another volume than the one this was read from.")
                   .arg(drive->letter));
     raise(ErrDeviceUnavailable,
           QStringLiteral("%1 now holds another volume than the one this was read from.")
-              .arg(drives::displayName(folder)));
+              .arg(drives::displayName(m_path.left(3) + folders.mid(0, depth).join('\\'))));
 }
 
 HeldPath HeldPath::join(const QString& name) const
