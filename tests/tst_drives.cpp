@@ -513,6 +513,42 @@ class TstDrives : public QObject {
         QVERIFY(!dig.heldResult(1).onItsVolume());
     }
 
+    // A walk that comes into a mount beneath its start folder holds what it
+    // finds there with that mount's volume: a stick swapped there refuses
+    // its rows only, and the same stick back takes them again.
+    void aWalkIntoAMountHoldsItsRowsWithItsVolume()
+    {
+        const QString stick = volume("c/mnt/stick");
+        QDir().mkpath(stick);
+        put(volume("c/top.txt"), "c");
+        put(stick + "/in.txt", "a");
+        QByteArray inStick = "uuid:a";
+        QByteArray text = mountInfo({stick});
+        mounts::setTableSource([&] { return text; });
+        volumes::setSource([&](const QString& root) {
+            return root == stick ? inStick : QByteArray("uuid:c");
+        });
+        drives::setTable({{'C', volume("c"), {}}});
+        freshWindow();
+        Dig& dig = Dig::get();
+        dig.txtvalue->setText("C:\\");
+        dig.textval->setText("*.txt");
+        dig.Check1->setChecked(true);
+        dig.Command2->Press();
+        QCOMPARE(dig.List1->ListCount(), 2);
+        const int inRow = dig.List1->List(0) == "C:\\top.txt" ? 1 : 0;
+        QCOMPARE(dig.List1->List(inRow), QString("C:\\mnt\\stick\\in.txt"));
+        QVERIFY(dig.heldResult(inRow).onItsVolume());
+        QVERIFY(dig.heldResult(1 - inRow).onItsVolume());
+        inStick = "uuid:b";
+        text = mountInfo({stick}, 90);
+        QVERIFY(!dig.heldResult(inRow).onItsVolume());
+        QVERIFY(dig.heldResult(1 - inRow).onItsVolume());
+        inStick = "uuid:a";
+        text = mountInfo({stick}, 190);
+        QVERIFY(dig.heldResult(inRow).onItsVolume());
+    }
+
     // A drive that goes away while a pane shows it: the lists no longer
     // offer it, the pane keeps showing what it showed, and the next step
     // into it fails as for a drive with no disk (68).
