@@ -4,6 +4,8 @@
 #include "mainwindow/form1.h"
 #include "platform/drives.h"
 #include "platform/filesys.h"
+#include "platform/mounts.h"
+#include "platform/volumes.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -568,6 +570,27 @@ bool ScriptedDialogs::showPrinter(plat::CommonDialog& dlg)
     if (printerAnswers <= 0) return false;
     --printerAnswers;
     return true;
+}
+
+StickInD::StickInD(const QString& hostRoot, const QByteArray& volume) : m_root(hostRoot)
+{
+    put(volume);
+    plat::mounts::setTableSource([this] { return m_table; });
+    plat::volumes::setSource(
+        [this](const QString& root) { return root == m_root ? m_volume : QByteArray("uuid:c"); });
+}
+
+StickInD::~StickInD()
+{
+    plat::mounts::setTableSource({});
+    plat::volumes::setSource({});
+}
+
+void StickInD::put(const QByteArray& volume)
+{
+    m_volume = volume;
+    m_table = "21 1 0:20 / / rw,relatime - ext4 /dev/sda1 rw\n" + QByteArray::number(++m_id) +
+              " 21 8:1 / " + QFile::encodeName(m_root) + " rw,relatime - vfat /dev/sdb1 rw\n";
 }
 
 } // namespace testsupport

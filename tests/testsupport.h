@@ -147,6 +147,25 @@ class TempDrives {
 
 // Records every message box and answers from a queue (default: the first
 // button: OK, Yes, Abort or Retry).
+// A stick mounted on a drive's folder, as the system's mount table and the
+// volume's identity tell it (through the platform's seams); another stick
+// put in is a new mount on the same folder, of another identity. Every
+// other folder is on "uuid:c".
+class StickInD {
+  public:
+    StickInD(const QString& hostRoot, const QByteArray& volume);
+    ~StickInD();
+    StickInD(const StickInD&) = delete;
+    StickInD& operator=(const StickInD&) = delete;
+    void put(const QByteArray& volume);
+
+  private:
+    QString m_root;
+    QByteArray m_volume;
+    QByteArray m_table;
+    int m_id = 40;
+};
+
 class RecordingMessageBoxes : public plat::MessageBoxSeam {
   public:
     struct Box {

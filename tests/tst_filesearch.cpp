@@ -65,46 +65,6 @@ bool enabled(const QWidget* w)
     return !w->testAttribute(Qt::WA_ForceDisabled);
 }
 
-// What is mounted on a folder, told by the tests instead of the system.
-void setVolumeSource(std::function<QByteArray(const QString&)> source)
-{
-    plat::volumes::setSource(std::move(source));
-}
-
-// A stick mounted on D:'s folder, as the system's mount table and the
-// volume's identity tell it (through the platform's seams); another stick
-// put in is a new mount on the same folder, of another identity.
-class StickInD {
-  public:
-    StickInD(const QString& hostRoot, const QByteArray& volume) : m_root(hostRoot)
-    {
-        put(volume);
-        plat::mounts::setTableSource([this] { return m_table; });
-        setVolumeSource([this](const QString& root) {
-            return root == m_root ? m_volume : QByteArray("uuid:c");
-        });
-    }
-    ~StickInD()
-    {
-        plat::mounts::setTableSource({});
-        setVolumeSource({});
-    }
-    StickInD(const StickInD&) = delete;
-    StickInD& operator=(const StickInD&) = delete;
-    void put(const QByteArray& volume)
-    {
-        m_volume = volume;
-        m_table = "21 1 0:20 / / rw,relatime - ext4 /dev/sda1 rw\n" + QByteArray::number(++m_id) +
-                  " 21 8:1 / " + QFile::encodeName(m_root) + " rw,relatime - vfat /dev/sdb1 rw\n";
-    }
-
-  private:
-    QString m_root;
-    QByteArray m_volume;
-    QByteArray m_table;
-    int m_id = 40;
-};
-
 QString pdfText(const QString& pdf)
 {
     QProcess p;
@@ -599,7 +559,7 @@ class TstFileSearch : public QObject {
         m_drives->write(file);
         QFile::setPermissions(m_drives->hostPath(file),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        StickInD stick(m_drives->host('D'), "uuid:a");
+        testsupport::StickInD stick(m_drives->host('D'), "uuid:a");
         search("D:\\S", "same.*", false);
         stick.put("uuid:b");
         search("D:\\S", "same.*", false);
@@ -665,7 +625,7 @@ class TstFileSearch : public QObject {
         for (const char* sub :
              {"one\\0.txt", "one\\1.txt", "one\\2.txt", "two\\0.txt", "two\\1.txt"})
             m_drives->write(folder + '\\' + sub);
-        StickInD stick(m_drives->host('D'), "uuid:a");
+        testsupport::StickInD stick(m_drives->host('D'), "uuid:a");
         // Stick B in, while the walk is in the first folder; the table's
         // watch sees it, as it does when the system tells.
         OnEntry watch(dig().List1, [&](int n) {

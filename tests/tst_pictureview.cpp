@@ -107,46 +107,6 @@ struct BoxesWithAStep : RecordingMessageBoxes {
     }
 };
 
-// What is mounted on a folder, told by the tests instead of the system.
-void setVolumeSource(std::function<QByteArray(const QString&)> source)
-{
-    plat::volumes::setSource(std::move(source));
-}
-
-// A stick mounted on D:'s folder, as the system's mount table and the
-// volume's identity tell it (through the platform's seams); another stick
-// put in is a new mount on the same folder, of another identity.
-class StickInD {
-  public:
-    StickInD(const QString& hostRoot, const QByteArray& volume) : m_root(hostRoot)
-    {
-        put(volume);
-        plat::mounts::setTableSource([this] { return m_table; });
-        setVolumeSource([this](const QString& root) {
-            return root == m_root ? m_volume : QByteArray("uuid:c");
-        });
-    }
-    ~StickInD()
-    {
-        plat::mounts::setTableSource({});
-        setVolumeSource({});
-    }
-    StickInD(const StickInD&) = delete;
-    StickInD& operator=(const StickInD&) = delete;
-    void put(const QByteArray& volume)
-    {
-        m_volume = volume;
-        m_table = "21 1 0:20 / / rw,relatime - ext4 /dev/sda1 rw\n" + QByteArray::number(++m_id) +
-                  " 21 8:1 / " + QFile::encodeName(m_root) + " rw,relatime - vfat /dev/sdb1 rw\n";
-    }
-
-  private:
-    QString m_root;
-    QByteArray m_volume;
-    QByteArray m_table;
-    int m_id = 40;
-};
-
 // A 4 x 3 red GIF (Qt reads GIF but does not write it).
 const QByteArray kGif = QByteArray::fromHex("47494638396104000300f00000ff000000000021f904000000"
                                             "00002c000000000400030000020384"
@@ -826,7 +786,7 @@ class TstPictureView : public QObject {
     {
         QFETCH(QString, swap);
         QFETCH(bool, targetThere);
-        StickInD stick(m_drives->host('D'), "uuid:a");
+        testsupport::StickInD stick(m_drives->host('D'), "uuid:a");
         const QString source = writeImage("D:\\Pics\\s.bmp", 8, 8);
         const QByteArray fromA = contents(source);
         QVERIFY(openViewer(source));

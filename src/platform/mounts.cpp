@@ -120,40 +120,46 @@ std::optional<Mount> parseLine(QByteArrayView line)
     return m;
 }
 
+// Each line of the table in turn, until `take` says it has what it looked for.
+template <class Take>
+void eachLine(const QByteArray& mountinfo, Take take)
+{
+    const QByteArrayView text(mountinfo);
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = text.indexOf('\n', at);
+        if (end < 0) end = text.size();
+        if (take(text.sliced(at, end - at))) return;
+        at = end + 1;
+    }
+}
+
 } // namespace
 
 std::optional<Mount> mountWithId(const QByteArray& mountinfo, quint64 id)
 {
     const QByteArray lead = QByteArray::number(id) + ' ';
-    const QByteArrayView text(mountinfo);
-    qsizetype at = 0;
-    while (at < text.size()) {
-        qsizetype end = text.indexOf('\n', at);
-        if (end < 0) end = text.size();
-        const QByteArrayView line = text.sliced(at, end - at);
-        if (line.startsWith(lead)) return parseLine(line);
-        at = end + 1;
-    }
-    return std::nullopt;
+    std::optional<Mount> found;
+    eachLine(mountinfo, [&](QByteArrayView line) {
+        if (!line.startsWith(lead)) return false;
+        found = parseLine(line);
+        return true;
+    });
+    return found;
 }
 
 std::optional<Mount> mountHolding(const QByteArray& mountinfo, const QString& host)
 {
     std::optional<Mount> best;
-    const QByteArrayView text(mountinfo);
-    qsizetype at = 0;
-    while (at < text.size()) {
-        qsizetype end = text.indexOf('\n', at);
-        if (end < 0) end = text.size();
-        const QByteArrayView line = text.sliced(at, end - at);
-        at = end + 1;
+    eachLine(mountinfo, [&](QByteArrayView line) {
         const auto m = parseLine(line);
-        if (!m) continue;
+        if (!m) return false;
         const bool holds = m->point == "/" || host == m->point ||
                            host.startsWith(m->point.endsWith('/') ? m->point : m->point + '/');
         // Later lines are later mounts: at one point the last one shows.
         if (holds && (!best || m->point.size() >= best->point.size())) best = m;
-    }
+        return false;
+    });
     return best;
 }
 
@@ -165,20 +171,16 @@ QStringList pointsUnder(const QByteArray& mountinfo, const QStringList& folders)
         if (!e.isEmpty()) prefixes.append(e);
     }
     QStringList points;
-    const QByteArrayView text(mountinfo);
-    qsizetype at = 0;
-    while (at < text.size()) {
-        qsizetype end = text.indexOf('\n', at);
-        if (end < 0) end = text.size();
-        const QByteArrayView point = pointField(text.sliced(at, end - at));
-        at = end + 1;
+    eachLine(mountinfo, [&](QByteArrayView line) {
+        const QByteArrayView point = pointField(line);
         for (const QByteArray& prefix : prefixes) {
             if (point.size() > prefix.size() && point.startsWith(prefix)) {
                 points.append(drives::hostString(unescaped(point.toByteArray())));
                 break;
             }
         }
-    }
+        return false;
+    });
     points.sort();
     points.removeDuplicates();
     return points;
