@@ -22,6 +22,9 @@ struct State {
     QByteArray seamText; // the seam's text at the last look
     quint64 count = 0;
     std::function<QByteArray()> source;
+    // The system's table as last read, and the count it was read at.
+    QByteArray text;
+    std::optional<quint64> textAt;
 };
 
 State& state()
@@ -30,10 +33,23 @@ State& state()
     return s;
 }
 
+// While no change has come since the system's table was last read, that
+// text is the table: the letters and the volumes learnt in one round share
+// one read, which among thousands of mounts is most of a round's cost.
 QByteArray systemText()
 {
+    State& s = state();
+    const bool watched = !s.source;
+    const quint64 now = watched ? generation() : 0;
+    if (watched && s.fd >= 0 && s.textAt == now) return s.text;
     QFile f(QString::fromLatin1(kMountInfo));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    const QByteArray text = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (watched && s.fd >= 0) {
+        // Polled before the read: a change during it counts at the next look.
+        s.text = text;
+        s.textAt = now;
+    }
+    return text;
 }
 
 // A field of mountinfo with its octal escapes ("\040") undone.
