@@ -145,8 +145,6 @@ class TempDrives {
     QList<QTemporaryDir*> m_dirs;
 };
 
-// Records every message box and answers from a queue (default: the first
-// button: OK, Yes, Abort or Retry).
 // A stick mounted on a drive's folder, as the system's mount table and the
 // volume's identity tell it (through the platform's seams); another stick
 // put in is a new mount on the same folder, of another identity. Every
@@ -166,6 +164,8 @@ class StickInD {
     int m_id = 40;
 };
 
+// Records every message box and answers from a queue (default: the first
+// button: OK, Yes, Abort or Retry).
 class RecordingMessageBoxes : public plat::MessageBoxSeam {
   public:
     struct Box {

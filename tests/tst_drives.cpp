@@ -14,10 +14,10 @@
 #include "filesearch/dig.h"
 #include "platform/clipboard.h"
 #include "platform/drives.h"
-#include "platform/volumes.h"
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
 #include "platform/mounts.h"
+#include "platform/volumes.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

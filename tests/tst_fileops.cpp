@@ -3,10 +3,10 @@
 
 #include "platform/app.h"
 #include "platform/drives.h"
-#include "platform/volumes.h"
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
 #include "platform/trash.h"
+#include "platform/volumes.h"
 
 #include <QDir>
 #include <QDirIterator>

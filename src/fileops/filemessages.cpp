@@ -70,9 +70,14 @@ QString notCopiedText(const QStringList& names)
     return namesText(QStringLiteral("Not copied"), names);
 }
 
-QString copiedText(const QStringList& names)
+QString stoppedPasteText(const plat::FileError& e, bool targetHeld, const QStringList& copied,
+                         const QStringList& notCopied)
 {
-    return namesText(QStringLiteral("Copied"), names);
+    if (targetHeld && targetFolderWentAway(e)) return notCopiedText(notCopied);
+    if (e.number() != plat::ErrDeviceUnavailable || copied.isEmpty()) return QString();
+    // A stick swapped on the way: what came from it stays.
+    const QString cause = e.detail().isEmpty() ? QString() : "\n" + e.detail();
+    return cause + namesText(QStringLiteral("Copied"), copied) + notCopiedText(notCopied);
 }
 
 } // namespace fileops

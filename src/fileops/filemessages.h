@@ -37,7 +37,11 @@ bool targetFolderWentAway(const plat::FileError& e);
 // The files a stopped copy did not copy, to follow its message: an empty
 // text for none.
 QString notCopiedText(const QStringList& names);
-// The files a stopped copy did copy, to go before those it did not.
-QString copiedText(const QStringList& names);
+// What follows the message of a paste that stopped at file `notCopied[0]`
+// with `e`: the files not copied when its target folder (held: opened
+// already) went away; after a stick swapped on the way, the cause and the
+// files copied from it before those not copied. Empty otherwise.
+QString stoppedPasteText(const plat::FileError& e, bool targetHeld, const QStringList& copied,
+                         const QStringList& notCopied);
 
 } // namespace fileops

@@ -19,7 +19,6 @@
 #include "platform/trash.h"
 #include "platform/winpath.h"
 
-
 #include <algorithm>
 #include <optional>
 
@@ -167,14 +166,7 @@ void ListPaste(Form1& f, int n)
                 // The results stay, so that the rest can be pasted again.
                 missing.report();
                 QString text = pasteFailureText(e, paths.at(i), destination);
-                if (held && fileops::targetFolderWentAway(e)) {
-                    text += fileops::notCopiedText(names.mid(i, count - i));
-                } else if (e.number() == plat::ErrDeviceUnavailable && !copied.isEmpty()) {
-                    // A stick swapped on the way: what came from it stays.
-                    if (!e.detail().isEmpty()) text += "\n" + e.detail();
-                    text += fileops::copiedText(copied) +
-                            fileops::notCopiedText(names.mid(i, count - i));
-                }
+                text += fileops::stoppedPasteText(e, held, copied, names.mid(i, count - i));
                 plat::MsgBox(text);
                 f.Pane(n).file->Refresh();
                 return;
@@ -313,13 +305,7 @@ void Form1::PastePane(int n)
                 // so after "Disk is full" there is nothing of the user's to
                 // clean up.
                 failure = pasteFailureText(e, source, destination);
-                if (held && fileops::targetFolderWentAway(e)) {
-                    failure += fileops::notCopiedText(names.mid(i));
-                } else if (e.number() == plat::ErrDeviceUnavailable && !copied.isEmpty()) {
-                    // A stick swapped on the way: what came from it stays.
-                    if (!e.detail().isEmpty()) failure += "\n" + e.detail();
-                    failure += fileops::copiedText(copied) + fileops::notCopiedText(names.mid(i));
-                }
+                failure += fileops::stoppedPasteText(e, held, copied, names.mid(i));
                 break;
             }
         }

@@ -2,6 +2,7 @@
 
 #include "platform/drives.h"
 #include "platform/fileerror.h"
+#include "platform/mounts.h"
 #include "platform/volumes.h"
 
 namespace plat {
@@ -73,8 +74,7 @@ void HeldPath::refuse() const
     // its first folders, as many as the mount point lies below the root.
     const QString& root = drive->hostRoot;
     const bool belowRoot =
-        now.point != root &&
-        now.point.startsWith(root == QLatin1String("/") ? root : root + '/');
+        !now.point.isEmpty() && now.point != root && mounts::pointHolds(root, now.point);
     const qsizetype depth =
         belowRoot ? now.point.mid(root.size()).split('/', Qt::SkipEmptyParts).size() : 0;
     const QStringList folders = m_path.mid(3).split('\\', Qt::SkipEmptyParts);

@@ -164,16 +164,20 @@ std::optional<Mount> mountWithId(const QByteArray& mountinfo, quint64 id)
     return found;
 }
 
+bool pointHolds(const QString& point, const QString& host)
+{
+    return point == QLatin1String("/") || host == point ||
+           host.startsWith(point.endsWith('/') ? point : point + '/');
+}
+
 std::optional<Mount> mountHolding(const QByteArray& mountinfo, const QString& host)
 {
     std::optional<Mount> best;
     eachLine(mountinfo, [&](QByteArrayView line) {
         const auto m = parseLine(line);
         if (!m) return false;
-        const bool holds = m->point == "/" || host == m->point ||
-                           host.startsWith(m->point.endsWith('/') ? m->point : m->point + '/');
         // Later lines are later mounts: at one point the last one shows.
-        if (holds && (!best || m->point.size() >= best->point.size())) best = m;
+        if (pointHolds(m->point, host) && (!best || m->point.size() >= best->point.size())) best = m;
         return false;
     });
     return best;

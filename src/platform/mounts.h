@@ -35,6 +35,10 @@ struct Mount {
 // field, only that line decoded.
 std::optional<Mount> mountWithId(const QByteArray& mountinfo, quint64 id);
 
+// Whether a host path is at or below a mount point (host paths, no
+// trailing slash but "/").
+bool pointHolds(const QString& point, const QString& host);
+
 // The mount whose point holds a host path, by the text of both (the
 // deepest point, and at one point the mount made last, which hides those
 // before it).

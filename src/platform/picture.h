@@ -1,9 +1,10 @@
 #pragma once
-#include "platform/heldpath.h"
 // Pictures as the windows know them: loaded from bitmap, GIF, JPEG, icon,
 // cursor and Windows metafile files, measured in twips for display and in
 // hundredths of a millimetre as the picture's own size, saved as bitmap
 // files, put on the clipboard.
+#include "platform/heldpath.h"
+
 #include <QImage>
 #include <QString>
 

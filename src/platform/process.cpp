@@ -1,11 +1,10 @@
 #include "platform/process.h"
 
-#include "platform/fd.h"
-#include "platform/safewrite.h"
-
 #include "platform/drives.h"
+#include "platform/fd.h"
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
+#include "platform/safewrite.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,10 @@
 #pragma once
-#include "platform/heldpath.h"
 // Starting other programs. The windows pass a Windows command line
 // ("c:\progra~1\intern~1\iexplore " + address); this layer maps the known
 // Windows programs to the user's own and never goes through a shell, so no
 // file name or search text can run as a command.
+#include "platform/heldpath.h"
+
 #include <QString>
 #include <QStringList>
 

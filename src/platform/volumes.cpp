@@ -83,6 +83,27 @@ QByteArray bytesOf(const QString& host)
     }
 }
 
+// The number of the mount a descriptor, or a host path, is on, asking
+// nothing of its file system; none when the system does not tell it.
+std::optional<quint64> mountNumber(int fd)
+{
+    struct statx sx {};
+    if (::statx(fd, "", AT_EMPTY_PATH | kNoAsking, kStatxMountId, &sx) != 0 ||
+        !(sx.stx_mask & kStatxMountId))
+        return std::nullopt;
+    return sx.stx_mnt_id;
+}
+
+std::optional<quint64> mountNumber(const QString& host)
+{
+    struct statx sx {};
+    const QByteArray bytes = bytesOf(host);
+    if (bytes.isEmpty() || ::statx(AT_FDCWD, bytes.constData(), kNoAsking, kStatxMountId, &sx) != 0 ||
+        !(sx.stx_mask & kStatxMountId))
+        return std::nullopt;
+    return sx.stx_mnt_id;
+}
+
 // udev's records: block device -> "uuid:" and the UUID, as hex digits
 // without dashes, which is how the kernel's own answer reads as well.
 QHash<quint64, QByteArray> readUuidRecords(const QString& folder)
@@ -148,9 +169,7 @@ int openToAsk(const mounts::Mount& m, int stepFd)
         fd = point.isEmpty() ? -1 : ::open(point.constData(), flags);
     }
     if (fd < 0) return -1;
-    struct statx sx {};
-    if (::statx(fd, "", AT_EMPTY_PATH | kNoAsking, kStatxMountId, &sx) != 0 ||
-        !(sx.stx_mask & kStatxMountId) || sx.stx_mnt_id != m.id) {
+    if (mountNumber(fd) != m.id) {
         ::close(fd); // another mount hides this one at its point
         return -1;
     }
@@ -237,12 +256,6 @@ Found systemMount(quint64 id, int stepFd)
     return {*known, m->point};
 }
 
-bool holds(const QString& folder, const QString& host)
-{
-    return folder == QLatin1String("/") || host == folder ||
-           host.startsWith(folder.endsWith('/') ? folder : folder + '/');
-}
-
 // With the tests' table or source: the deepest mount point of the table,
 // or drive root, holding the path by its text.
 Found fromSeams(const QString& host)
@@ -251,7 +264,7 @@ Found fromSeams(const QString& host)
     QString point = m ? m->point : QString();
     QString root = m ? m->root : QStringLiteral("/");
     for (const DriveEntry& e : drives::table()) {
-        if (holds(e.hostRoot, host) && e.hostRoot.size() > point.size()) {
+        if (mounts::pointHolds(e.hostRoot, host) && e.hostRoot.size() > point.size()) {
             point = e.hostRoot;
             root = QStringLiteral("/");
         }
@@ -260,11 +273,8 @@ Found fromSeams(const QString& host)
     const State& s = state();
     if (s.source) return {withRoot(s.source(point), root), point};
     // The tests' table over the system's volumes: what is mounted there.
-    struct statx sx {};
-    const QByteArray bytes = bytesOf(point);
-    if (bytes.isEmpty() || ::statx(AT_FDCWD, bytes.constData(), kNoAsking, kStatxMountId, &sx) != 0)
-        return {{}, point};
-    return {systemMount(sx.stx_mnt_id, -1).volume, point};
+    const auto id = mountNumber(point);
+    return {id ? systemMount(*id, -1).volume : QByteArray(), point};
 }
 
 bool seamsStandIn()
@@ -312,25 +322,21 @@ QByteArray ofDescriptor(int fd)
         if (path.endsWith(" (deleted)")) path.chop(10);
         return fromSeams(drives::hostString(path)).volume;
     }
-    struct statx sx {};
-    if (::statx(fd, "", AT_EMPTY_PATH | kNoAsking, kStatxMountId, &sx) != 0 ||
-        !(sx.stx_mask & kStatxMountId))
-        return {};
-    return systemMount(sx.stx_mnt_id, fd).volume;
+    const auto id = mountNumber(fd);
+    return id ? systemMount(*id, fd).volume : QByteArray();
 }
 
 QByteArray ofSubfolder(int fd, const QByteArray& parentVolume, quint64& mount)
 {
     if (seamsStandIn()) return ofDescriptor(fd); // the tests' mounts are folders
-    struct statx sx {};
-    if (::statx(fd, "", AT_EMPTY_PATH | kNoAsking, kStatxMountId, &sx) != 0 ||
-        !(sx.stx_mask & kStatxMountId)) {
+    const auto id = mountNumber(fd);
+    if (!id) {
         mount = 0;
         return {};
     }
-    if (mount != 0 && sx.stx_mnt_id == mount) return parentVolume;
-    mount = sx.stx_mnt_id;
-    return systemMount(sx.stx_mnt_id, fd).volume;
+    if (mount != 0 && *id == mount) return parentVolume;
+    mount = *id;
+    return systemMount(*id, fd).volume;
 }
 
 QByteArray atMountPoint(const QString& hostRoot)
@@ -342,11 +348,8 @@ QByteArray atMountPoint(const QString& hostRoot)
     const QString root = m && m->point == hostRoot ? m->root : QStringLiteral("/");
     const State& s = state();
     if (s.source) return withRoot(s.source(hostRoot), root);
-    struct statx sx {};
-    const QByteArray bytes = bytesOf(hostRoot);
-    if (bytes.isEmpty() || ::statx(AT_FDCWD, bytes.constData(), kNoAsking, kStatxMountId, &sx) != 0)
-        return {};
-    return systemMount(sx.stx_mnt_id, -1).volume;
+    const auto id = mountNumber(hostRoot);
+    return id ? systemMount(*id, -1).volume : QByteArray();
 }
 
 void setSource(std::function<QByteArray(const QString& folder)> source)
@@ -358,11 +361,6 @@ void setSource(std::function<QByteArray(const QString& folder)> source)
 quint64 epoch()
 {
     return state().epoch;
-}
-
-bool fromSource()
-{
-    return bool(state().source);
 }
 
 void setUuidRecords(const QString& folder)

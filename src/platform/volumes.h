@@ -34,10 +34,6 @@ struct Where {
     QString point;
 };
 Where whereIs(const QString& host);
-inline QByteArray ofPath(const QString& host)
-{
-    return whereIs(host).volume;
-}
 
 // The identity of the volume a descriptor a step opened is on; empty when
 // its mount is no longer in the table (a stick taken out while the
@@ -57,8 +53,6 @@ QByteArray ofSubfolder(int fd, const QByteArray& parentVolume, quint64& mount);
 // volume of a path is then the deepest such folder holding it, by text. An
 // empty function restores the system.
 void setSource(std::function<QByteArray(const QString& folder)> source);
-// Whether the tests' source stands in for the system.
-bool fromSource();
 // The identity the source, or the system, gives a folder a volume is
 // mounted on (what the drive table records for a drive's root).
 QByteArray atMountPoint(const QString& hostRoot);
