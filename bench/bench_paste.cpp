@@ -98,8 +98,10 @@ int main(int argc, char** argv)
     const auto timeOursBig = [&] {
         QFile::remove(base + "/ours/big.bin");
         run("sync", {});
-        oursBig = std::min(
-            oursBig, seconds([&] { plat::fs::copyFile("C:\\src\\big.bin", "C:\\ours\\big.bin"); }));
+        oursBig =
+            std::min(oursBig, seconds([&] {
+                         plat::fs::copyFile(plat::unheld("C:\\src\\big.bin"), "C:\\ours\\big.bin");
+                     }));
     };
     const auto timeCpBig = [&] {
         QFile::remove(base + "/cp/big.bin");
@@ -166,10 +168,10 @@ int main(int argc, char** argv)
             run("sync", {});
             // As a paste copies: into the folder it holds for the whole run.
             const double t = seconds([&] {
-                const plat::fs::TargetFolder into("C:\\" + oursDir);
+                const plat::fs::TargetFolder into(plat::unheld("C:\\" + oursDir));
                 for (int i = 0; i < smallCount; ++i)
-                    plat::fs::copyFile(QStringLiteral("C:\\small\\f%1.txt").arg(i), into,
-                                       QStringLiteral("f%1.txt").arg(i));
+                    plat::fs::copyFile(plat::unheld(QStringLiteral("C:\\small\\f%1.txt").arg(i)),
+                                       into, QStringLiteral("f%1.txt").arg(i));
             });
             oursRound += t;
             oursSmall = std::min(oursSmall, t);
@@ -235,7 +237,8 @@ int main(int argc, char** argv)
             QFile::remove(base + "/cp/disk.img");
             run("sync", {});
             oursSparse = std::min(oursSparse, seconds([&] {
-                                      plat::fs::copyFile("C:\\src\\disk.img", "C:\\ours\\disk.img");
+                                      plat::fs::copyFile(plat::unheld("C:\\src\\disk.img"),
+                                                         "C:\\ours\\disk.img");
                                   }));
             cpSparse = std::min(cpSparse, seconds([&] {
                                     run("cp", {img, base + "/cp/disk.img"});
@@ -270,7 +273,8 @@ int main(int argc, char** argv)
         const auto timeOurs = [&] {
             ours = seconds([&] {
                 for (int i = 0; i < trashCount; ++i)
-                    plat::trash::moveToTrash(QStringLiteral("C:\\trash1\\t%1.txt").arg(i));
+                    plat::trash::moveToTrash(
+                        plat::unheld(QStringLiteral("C:\\trash1\\t%1.txt").arg(i)));
             });
         };
         const auto timeGio = [&] { gio = seconds([&] { run("gio", gioArgs); }); };
@@ -301,7 +305,7 @@ int main(int argc, char** argv)
         writeFile(base + QStringLiteral("/trash3/t%1.txt").arg(i), 100);
     const double renameLoop = seconds([&] {
         for (int i = 0; i < trashCount; ++i)
-            plat::fs::rename(QStringLiteral("C:\\trash3\\t%1.txt").arg(i),
+            plat::fs::rename(plat::unheld(QStringLiteral("C:\\trash3\\t%1.txt").arg(i)),
                              QStringLiteral("C:\\renamed\\t%1.txt").arg(i));
     });
     std::printf("| %-26s | %9.3f s | %8.0f files/s |\n", "plain rename loop", renameLoop,

@@ -17,6 +17,7 @@
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
 #include "platform/mounts.h"
+#include "platform/trash.h"
 #include "platform/volumes.h"
 
 #include <QAbstractItemView>
@@ -63,9 +64,8 @@ QByteArray mountInfo(const QStringList& points, const QList<QByteArray>& devices
             else
                 point += c;
         }
-        text += QByteArray::number(id++) + " 21 8:1 " + roots.value(i, "/").toUtf8() + ' ' +
-                point + " rw,relatime - vfat " +
-                devices.value(i, "/dev/sdb1") + " rw\n";
+        text += QByteArray::number(id++) + " 21 8:1 " + roots.value(i, "/").toUtf8() + ' ' + point +
+                " rw,relatime - vfat " + devices.value(i, "/dev/sdb1") + " rw\n";
     }
     return text;
 }
@@ -525,9 +525,8 @@ class TstDrives : public QObject {
         QByteArray inStick = "uuid:a";
         QByteArray text = mountInfo({stick});
         mounts::setTableSource([&] { return text; });
-        volumes::setSource([&](const QString& root) {
-            return root == stick ? inStick : QByteArray("uuid:c");
-        });
+        volumes::setSource(
+            [&](const QString& root) { return root == stick ? inStick : QByteArray("uuid:c"); });
         drives::setTable({{'C', volume("c"), {}}});
         freshWindow();
         Dig& dig = Dig::get();
@@ -738,13 +737,13 @@ class TstDrives : public QObject {
             {Rename, "Device not available"},
             {AddNewFolder, "Device not available"},
             {RunProgram, "Cannot start D:\\photos\\setup.exe: it cannot be run on this system."},
-            {ViewText, "Cannot open D:\\photos\\view.txt: Device unavailable"},
+            {ViewText, "Cannot open D:\\photos\\view.txt: Device not available"},
             {CopyFileTo, "Device not available"},
             {PasteCopyList, "Device not available"},
-            {EditorSave, "Device unavailable"},
+            {EditorSave, "Device not available"},
             {ResultsPasted, "Device not available"},
             {ResultsRun, ""},
-            {ResultsViewText, "Cannot open D:\\photos\\view.txt: Device unavailable"},
+            {ResultsViewText, "Cannot open D:\\photos\\view.txt: Device not available"},
             {OpenFolder, ""},
         };
         const QStringList names{"Delete",
@@ -762,8 +761,8 @@ class TstDrives : public QObject {
                                 "open a folder of the folder list"};
         for (const auto& [step, told] : steps)
             if (only.isEmpty() || only.contains(step))
-                QTest::addRow("%s%s", road.isEmpty() ? "" : "through C: ",
-                              qPrintable(names.at(step)))
+                QTest::addRow("%s%s",
+                              road.isEmpty() ? "" : "through C: ", qPrintable(names.at(step)))
                     << int(step) << told << road;
     }
 
@@ -783,9 +782,8 @@ class TstDrives : public QObject {
         QTest::newRow("through C:, B in at A's point")
             << Steps{{"STICK=a"}, {"STICK=b"}} << "C:~\\STICK\\photos\\a.txt"
             << "68";
-        QTest::newRow("through C:, A out")
-            << Steps{{"STICK=a"}, {}} << "C:~\\STICK\\photos"
-            << "68";
+        QTest::newRow("through C:, A out") << Steps{{"STICK=a"}, {}} << "C:~\\STICK\\photos"
+                                           << "68";
         QTest::newRow("through C:, the same stick back")
             << Steps{{"STICK=a"}, {"STICK=b"}, {"STICK=a"}} << "C:~\\STICK\\photos\\a.txt"
             << "STICK/photos/a.txt";
@@ -900,6 +898,72 @@ class TstDrives : public QObject {
         return drives::find('D')
                    ? "Drive D: now holds another volume than the one this was read from."
                    : "No drive has this letter.";
+    }
+
+    // A delete of two files of stick A, with B put in its place (same
+    // names) once the trash took the first: each file is checked on the
+    // folder opened for it, so only A's first file goes, and the message
+    // says why the second stayed. Without a swap both go.
+    void aDeleteChecksEveryFile_data()
+    {
+        QTest::addColumn<bool>("swap");
+        QTest::newRow("B after the first file") << true;
+        QTest::newRow("no swap") << false;
+    }
+
+    void aDeleteChecksEveryFile()
+    {
+        QFETCH(bool, swap);
+        QHash<QString, QByteArray> ids{{volume("STICK"), "uuid:a"}};
+        QByteArray text = mountInfo({volume("STICK")});
+        mounts::setTableSource([&] { return text; });
+        volumes::setSource([&](const QString& root) { return ids.value(root, "root"); });
+        fillStick(volume("STICK"), "A");
+        tableFromMounts();
+        Form1& f = freshWindow();
+        f.DriveBox->setDrive("D:");
+        f.DirBox->setPath("D:\\photos");
+        QVERIFY(testsupport::selectFiles(1, {"notes.txt", "shared.jpg"}));
+        m_boxes->clear();
+
+        // The trash takes what it is handed; after the first file the
+        // stick is swapped, as a user pulling it out and plugging another.
+        struct SwappingTrash : trash::TrashSeam {
+            std::function<void()> afterFirst;
+            QList<QByteArray> taken; // what each file held as the trash took it
+            bool moveToTrash(const QString& hostPath, QString*) override
+            {
+                taken.append(testsupport::contents(hostPath));
+                QFile::remove(hostPath);
+                if (afterFirst) std::exchange(afterFirst, nullptr)();
+                return true;
+            }
+        } trashed;
+        const QString b = volume("STICK");
+        if (swap)
+            trashed.afterFirst = [&] {
+                QDir(b).removeRecursively();
+                fillStick(b, "B");
+                ids.insert(b, "uuid:b");
+                text = mountInfo({b}, 90); // a new mount at the same point
+            };
+        trash::setTrashSeam(&trashed);
+        f.mnuDelete1_Click();
+        trash::setTrashSeam(nullptr);
+
+        if (!swap) {
+            QCOMPARE(trashed.taken,
+                     QList<QByteArray>({"A photos/notes.txt", "A photos/shared.jpg"}));
+            QCOMPARE(m_boxes->prompts(), QStringList());
+            return;
+        }
+        QCOMPARE(trashed.taken, QList<QByteArray>({"A photos/notes.txt"}));
+        QCOMPARE(testsupport::contents(b + "/photos/shared.jpg"),
+                 QByteArray("B photos/shared.jpg"));
+        QCOMPARE(m_boxes->prompts(),
+                 QStringList{"Could not move to the Trash; this file was not deleted:\n"
+                             "D:\\photos\\shared.jpg\n    " +
+                             causeForD()});
     }
 
     // Pane 1 on stick A; A goes and B takes its letter (at the same mount
@@ -1017,9 +1081,8 @@ class TstDrives : public QObject {
         QCOMPARE(testsupport::contents(volume("dest/shared.jpg")), QByteArray("<missing>"));
         QCOMPARE(testsupport::contents(volume("dest/view.txt")), QByteArray("<missing>"));
         // The stop names what was copied and what was not.
-        QCOMPARE(m_boxes->prompts(),
-                 QStringList{"Device not available\n\nCopied:\nnotes.txt\n\n"
-                             "Not copied:\nshared.jpg\nview.txt"});
+        QCOMPARE(m_boxes->prompts(), QStringList{"Device not available\n\nCopied:\nnotes.txt\n\n"
+                                                 "Not copied:\nshared.jpg\nview.txt"});
     }
 
     // Two ext4 sticks of one label mounted in turn on one folder, as a
@@ -1073,11 +1136,15 @@ class TstDrives : public QObject {
         const QString cause =
             throughC ? pointOnC + " now holds another volume than the one this was read from."
                      : causeForD();
-        QCOMPARE(m_boxes->prompts(),
-                 told.isEmpty() ? QStringList()
-                                : QStringList{QString(told)
-                                                  .replace("D:\\photos", folder)
-                                                  .replace("%1", cause)});
+        // Where the path still leads somewhere (through C:), the message
+        // names what holds it now, below the drive's own text.
+        if (throughC && !told.isEmpty() && !told.contains("%1") && Step(step) != RunProgram)
+            told += "\n%1";
+        QCOMPARE(
+            m_boxes->prompts(),
+            told.isEmpty()
+                ? QStringList()
+                : QStringList{QString(told).replace("D:\\photos", folder).replace("%1", cause)});
         if (Textpad::IsLoaded()) QVERIFY(!Textpad::get().txtNote->Text().startsWith("B "));
         drives::tableWatch().check();
         f.FileBox->Refresh();
@@ -1137,7 +1204,8 @@ class TstDrives : public QObject {
         fs::setCopyStepHook(atLanding);
         f.PastePane(2);
         QVERIFY(moved);
-        QCOMPARE(testsupport::contents(point + "/photos/view.txt"), QByteArray("B photos/view.txt"));
+        QCOMPARE(testsupport::contents(point + "/photos/view.txt"),
+                 QByteArray("B photos/view.txt"));
         QStringList copied, left;
         for (const QString& name : names) {
             const QByteArray got = testsupport::contents(volume("dest/") + name);

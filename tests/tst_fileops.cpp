@@ -642,7 +642,7 @@ class TstFileOps : public QObject {
         const QByteArray sourceBefore = get(c("src.txt"));
         const QByteArray targetBefore = targetHost.isEmpty() ? QByteArray() : get(targetHost);
 
-        QCOMPARE(errorOf([&] { fs::copyFile(source, target); }), number);
+        QCOMPARE(errorOf([&] { fs::copyFile(plat::unheld(source), target); }), number);
 
         QCOMPARE(get(c("src.txt")), sourceBefore);
         if (prep == "dangling") {
@@ -702,7 +702,7 @@ class TstFileOps : public QObject {
             QCOMPARE(::chmod(QFile::encodeName(targetHost), targetMode), 0);
         }
 
-        fs::copyFile("C:\\in.bin", target);
+        fs::copyFile(plat::unheld("C:\\in.bin"), target);
 
         QCOMPARE(get(targetHost), data);
         QCOMPARE(get(c("in.bin")), data);
@@ -744,7 +744,7 @@ class TstFileOps : public QObject {
 
         const qint64 blocks = blocksOf(d("out.bin"));
         fs::failNextCopyWith(number);
-        QCOMPARE(errorOf([] { fs::copyFile("C:\\in.bin", "D:\\out.bin"); }), number);
+        QCOMPARE(errorOf([] { fs::copyFile(plat::unheld("C:\\in.bin"), "D:\\out.bin"); }), number);
 
         QCOMPARE(get(d("out.bin")), targetExists ? QByteArray("old target") : "<missing>");
         // The room reserved for the new content is given back.
@@ -756,7 +756,7 @@ class TstFileOps : public QObject {
         QVERIFY(!QFileInfo::exists(d(".out.bin.quorbix-keep")));
 
         // The failure was for one copy only.
-        fs::copyFile("C:\\in.bin", "D:\\out.bin");
+        fs::copyFile(plat::unheld("C:\\in.bin"), "D:\\out.bin");
         QCOMPARE(get(d("out.bin")), data);
         if (twoNames) QCOMPARE(get(c("other name.bin")), data);
     }
@@ -792,14 +792,14 @@ class TstFileOps : public QObject {
             g_killAt = killAt.constData();
             fs::setCopyStepHook(killAtStep);
             fs::setUnnamedTemporaries(unnamed);
-            fs::copyFile("C:\\big.bin", "D:\\big.bin");
+            fs::copyFile(plat::unheld("C:\\big.bin"), "D:\\big.bin");
             return QByteArray("not killed");
         });
         QCOMPARE(child.signal, SIGKILL);
 
         QCOMPARE(get(d("big.bin")), targetExists ? QByteArray("old target") : "<missing>");
         if (unnamed && step != "named") QCOMPARE(leftovers(m_d->path()), QStringList());
-        fs::copyFile("C:\\src.txt", "D:\\next.txt");
+        fs::copyFile(plat::unheld("C:\\src.txt"), "D:\\next.txt");
         QCOMPARE(leftovers(m_d->path()), QStringList());
         QCOMPARE(get(d("big.bin")), targetExists ? QByteArray("old target") : "<missing>");
     }
@@ -819,7 +819,8 @@ class TstFileOps : public QObject {
         g_appearing = QFile::encodeName(d("x.txt"));
         fs::setUnnamedTemporaries(unnamed);
         fs::setCopyStepHook(createAtComplete);
-        QCOMPARE(errorOf([] { fs::copyFile("C:\\src.txt", "D:\\x.txt"); }), int(ErrFileExists));
+        QCOMPARE(errorOf([] { fs::copyFile(plat::unheld("C:\\src.txt"), "D:\\x.txt"); }),
+                 int(ErrFileExists));
         QCOMPARE(get(d("x.txt")), QByteArray("theirs"));
         QCOMPARE(leftovers(m_d->path()), QStringList());
     }
@@ -869,7 +870,8 @@ class TstFileOps : public QObject {
             for (int round = 1; round <= 3; ++round) {
                 const QByteArray now = text + QByteArray::number(round);
                 const QByteArray got = withNotices([&] {
-                    return failureOf([&] { fs::writeFileAtomic("D:\\drive\\note.txt", now); });
+                    return failureOf(
+                        [&] { fs::writeFileAtomic(plat::unheld("D:\\drive\\note.txt"), now); });
                 });
                 QCOMPARE(got, full ? QByteArray("61|") : QByteArray("0"));
                 const QByteArray expected = full ? old : now;
@@ -900,15 +902,18 @@ class TstFileOps : public QObject {
             QCOMPARE(::link(QFile::encodeName(d("locked/note.txt")),
                             QFile::encodeName(c("other name.txt"))),
                      0);
-            fs::writeFileAtomic("D:\\locked\\note.txt", text);
+            fs::writeFileAtomic(plat::unheld("D:\\locked\\note.txt"), text);
             QCOMPARE(get(c("other name.txt")), text);
         } else {
             QVERIFY(QFile::setPermissions(d("locked"), QFile::ReadOwner | QFile::ExeOwner));
             testsupport::PermissionsBind bind;
             if (!bind.active()) QSKIP(qPrintable(bind.why()));
-            QCOMPARE(errorOf([&] { fs::writeFileAtomic("D:\\locked\\new.txt", "x"); }),
-                     int(ErrPermissionDenied)); // the folder takes no new file
-            QCOMPARE(errorOf([&] { fs::writeFileAtomic("D:\\locked\\note.txt", text); }), 0);
+            QCOMPARE(
+                errorOf([&] { fs::writeFileAtomic(plat::unheld("D:\\locked\\new.txt"), "x"); }),
+                int(ErrPermissionDenied)); // the folder takes no new file
+            QCOMPARE(
+                errorOf([&] { fs::writeFileAtomic(plat::unheld("D:\\locked\\note.txt"), text); }),
+                0);
         }
         QCOMPARE(get(d("locked/note.txt")), text);
         struct stat after;
@@ -968,7 +973,10 @@ class TstFileOps : public QObject {
         // In a child, so that a copy that blocks fails the test instead of
         // holding it.
         const testsupport::ChildResult child = testsupport::inChild(
-            [] { return failureOf([] { fs::copyFile("C:\\special", "D:\\out.bin"); }); }, 20);
+            [] {
+                return failureOf([] { fs::copyFile(plat::unheld("C:\\special"), "D:\\out.bin"); });
+            },
+            20);
         if (sock >= 0) ::close(sock);
         QVERIFY(child.exited);
         QCOMPARE(QString::fromUtf8(child.output),
@@ -990,7 +998,7 @@ class TstFileOps : public QObject {
         g_swapTo = enc(c("secret"));
         fs::setCopyStepHook(swapAtStep);
 
-        fs::copyFile("C:\\mine.txt", "D:\\out.txt");
+        fs::copyFile(plat::unheld("C:\\mine.txt"), "D:\\out.txt");
 
         QVERIFY(QFileInfo(c("mine.txt")).isSymLink()); // the swap did happen
         QCOMPARE(get(d("out.txt")), QByteArray("what the user copied"));
@@ -1036,7 +1044,7 @@ class TstFileOps : public QObject {
         if (sst.st_blocks * 512 >= size) QSKIP("this file system keeps no holes");
         if (targetExists) put(d("disk.img"), QByteArray(1 << 20, 'o'));
 
-        fs::copyFile("C:\\disk.img", "D:\\disk.img");
+        fs::copyFile(plat::unheld("C:\\disk.img"), "D:\\disk.img");
 
         QCOMPARE(get(d("disk.img")), get(c("disk.img")));
         struct stat tst;
@@ -1091,9 +1099,9 @@ class TstFileOps : public QObject {
         const auto write = [&road] {
             return failureOf([&road] {
                 if (road == "copy")
-                    fs::copyFile("C:\\new.txt", "D:\\team.txt");
+                    fs::copyFile(plat::unheld("C:\\new.txt"), "D:\\team.txt");
                 else
-                    fs::writeFileAtomic("D:\\team.txt", "new content");
+                    fs::writeFileAtomic(plat::unheld("D:\\team.txt"), "new content");
             });
         };
         if (writer == "member") {
@@ -1159,9 +1167,9 @@ class TstFileOps : public QObject {
             g_killAt = killAt.constData();
             fs::setCopyStepHook(killAtStep);
             if (road == "copy")
-                fs::copyFile("C:\\new.txt", "D:\\note.txt");
+                fs::copyFile(plat::unheld("C:\\new.txt"), "D:\\note.txt");
             else
-                fs::writeFileAtomic("D:\\note.txt", newText);
+                fs::writeFileAtomic(plat::unheld("D:\\note.txt"), newText);
             return QByteArray("not killed");
         });
         QCOMPARE(child.signal, SIGKILL);
@@ -1180,7 +1188,7 @@ class TstFileOps : public QObject {
 
         // The next save says so too, and leaves that copy to the user.
         boxes.clear();
-        fs::writeFileAtomic("D:\\note.txt", "saved again");
+        fs::writeFileAtomic(plat::unheld("D:\\note.txt"), "saved again");
         QCOMPARE(boxes.prompts(), QStringList({told}));
         QCOMPARE(get(c("second name.txt")), QByteArray("saved again"));
         QCOMPARE(get(d(".note.txt.quorbix-keep")), oldText);
@@ -1210,7 +1218,7 @@ class TstFileOps : public QObject {
             plat::setEndHandler({}); // the real end: the process exits at once
             g_killAt = "done";
             if (killed) fs::setCopyStepHook(killAtStep);
-            fs::writeFileAtomic("D:\\big.txt", newText);
+            fs::writeFileAtomic(plat::unheld("D:\\big.txt"), newText);
             plat::End();
             return QByteArray("not ended");
         });
@@ -1259,9 +1267,9 @@ class TstFileOps : public QObject {
 
         const QByteArray got = failureOf([&] {
             if (road == "preview")
-                fs::writeOwnFile("D:\\temp.html", "<p>edited</p>", "D:\\page.htm");
+                fs::writeOwnFile(plat::unheld("D:\\temp.html"), "<p>edited</p>", "D:\\page.htm");
             else
-                fs::writeFileAtomic("D:\\note.txt", "new");
+                fs::writeFileAtomic(plat::unheld("D:\\note.txt"), "new");
         });
 
         QCOMPARE(got.split('|').first(), QByteArray::number(number));
@@ -1313,8 +1321,9 @@ class TstFileOps : public QObject {
         if (planted == "fifo") QCOMPARE(::mkfifo(enc(d("temp.html")).constData(), 0666), 0);
         if (planted == "folder") QVERIFY(QDir().mkpath(d("temp.html")));
 
-        const QByteArray got =
-            failureOf([] { fs::writeOwnFile("D:\\temp.html", "<p>edited</p>", "D:\\page.htm"); });
+        const QByteArray got = failureOf([] {
+            fs::writeOwnFile(plat::unheld("D:\\temp.html"), "<p>edited</p>", "D:\\page.htm");
+        });
 
         struct stat st;
         QCOMPARE(::lstat(enc(d("temp.html")).constData(), &st), 0);
@@ -1392,9 +1401,9 @@ class TstFileOps : public QObject {
 
         const QByteArray got = failureOf([&] {
             if (road == "save")
-                fs::writeFileAtomic("D:\\shared\\note.txt", "saved text");
+                fs::writeFileAtomic(plat::unheld("D:\\shared\\note.txt"), "saved text");
             else
-                fs::copyFile("C:\\new.txt", "D:\\shared\\note.txt");
+                fs::copyFile(plat::unheld("C:\\new.txt"), "D:\\shared\\note.txt");
         });
 
         if (refusedLink.isEmpty()) {
@@ -1424,7 +1433,7 @@ class TstFileOps : public QObject {
             put(f, "x");
         const bool other = ::geteuid() == 0 && chownTo(theirs, kTeammate, kTeam);
 
-        fs::copyFile("C:\\src.txt", "D:\\copy.txt");
+        fs::copyFile(plat::unheld("C:\\src.txt"), "D:\\copy.txt");
 
         QVERIFY(!QFileInfo::exists(ours));
         QVERIFY(QFileInfo::exists(similar));
@@ -1526,12 +1535,14 @@ class TstFileOps : public QObject {
                     if (fails) fs::failNextCopyWith(61);
                     return failureOf([&] {
                         if (road == "copy into")
-                            fs::copyFile("C:\\new.txt", fs::TargetFolder("D:\\team\\sub"),
+                            fs::copyFile(plat::unheld("C:\\new.txt"),
+                                         fs::TargetFolder(plat::unheld("D:\\team\\sub")),
                                          "report.txt");
                         else if (road == "copy")
-                            fs::copyFile("C:\\new.txt", "D:\\team\\sub\\report.txt");
+                            fs::copyFile(plat::unheld("C:\\new.txt"), "D:\\team\\sub\\report.txt");
                         else
-                            fs::writeFileAtomic("D:\\team\\sub\\report.txt", "new content");
+                            fs::writeFileAtomic(plat::unheld("D:\\team\\sub\\report.txt"),
+                                                "new content");
                     });
                 });
             },
@@ -1617,9 +1628,9 @@ class TstFileOps : public QObject {
         const QByteArray before = attribute(d("shared/note.txt"), "system.posix_acl_access");
 
         if (road == "copy")
-            fs::copyFile("C:\\new.txt", "D:\\shared\\note.txt");
+            fs::copyFile(plat::unheld("C:\\new.txt"), "D:\\shared\\note.txt");
         else
-            fs::writeFileAtomic("D:\\shared\\note.txt", "new content");
+            fs::writeFileAtomic(plat::unheld("D:\\shared\\note.txt"), "new content");
 
         QCOMPARE(get(d("shared/note.txt")), QByteArray("new content"));
         QCOMPARE(attribute(d("shared/note.txt"), "system.posix_acl_access"), before);
@@ -1676,9 +1687,9 @@ class TstFileOps : public QObject {
         fs::refuseModeChangesWith(refusal);
         const int got = errorOf([&] {
             if (road == "save")
-                fs::writeFileAtomic("D:\\note.txt", "new content");
+                fs::writeFileAtomic(plat::unheld("D:\\note.txt"), "new content");
             else
-                fs::copyFile("C:\\new.txt", "D:\\note.txt");
+                fs::copyFile(plat::unheld("C:\\new.txt"), "D:\\note.txt");
         });
         fs::refuseModeChangesWith(0);
         ::umask(umaskWas);
@@ -1708,11 +1719,14 @@ class TstFileOps : public QObject {
         const testsupport::ChildResult child = writeWithMove(
             std::nullopt, "kept",
             [&] {
-                return withNotices(
-                    [&] { return failureOf([&] { fs::writeFileAtomic("D:\\note.txt", first); }); });
+                return withNotices([&] {
+                    return failureOf(
+                        [&] { fs::writeFileAtomic(plat::unheld("D:\\note.txt"), first); });
+                });
             },
             [&] {
-                secondResult = failureOf([&] { fs::writeFileAtomic("D:\\note.txt", second); });
+                secondResult =
+                    failureOf([&] { fs::writeFileAtomic(plat::unheld("D:\\note.txt"), second); });
             });
 
         QVERIFY(child.exited);
@@ -1756,8 +1770,9 @@ class TstFileOps : public QObject {
             };
             const qint64 before = freeBlocks();
             // Room for the new content, none left for the copy of the old.
-            const QByteArray result =
-                failureOf([] { fs::writeFileAtomic("D:\\note.txt", QByteArray(3 << 20, 'n')); });
+            const QByteArray result = failureOf([] {
+                fs::writeFileAtomic(plat::unheld("D:\\note.txt"), QByteArray(3 << 20, 'n'));
+            });
             const qint64 after = freeBlocks();
             return result.left(3) + ' ' + QByteArray::number(before - after) + ' ' +
                    QByteArray::number(get(drive + "/note.txt") == QByteArray(1536 << 10, 'o'));
@@ -1863,7 +1878,8 @@ class TstFileOps : public QObject {
         fs::setUnnamedTemporaries(unnamed);
         fs::judgeDrivesAs(elsewhere ? fs::DriveKinds::AllKeptElsewhere : fs::DriveKinds::AllLocal);
         fs::failNextFileEnd(at.toLatin1().constData(), errnum);
-        const QByteArray got = failureOf([] { fs::copyFile("C:\\in.bin", "D:\\out.bin"); });
+        const QByteArray got =
+            failureOf([] { fs::copyFile(plat::unheld("C:\\in.bin"), "D:\\out.bin"); });
         fs::judgeDrivesAs(fs::DriveKinds::AsTheyAre);
         fs::setCopyStepHook(nullptr);
         QCOMPARE(got.split('|').first(), QByteArray::number(number));
@@ -1880,7 +1896,7 @@ class TstFileOps : public QObject {
         QCOMPARE(leftovers(m_d->path()), QStringList());
         QVERIFY(!QFileInfo::exists(d(".out.bin.quorbix-keep")));
         // The drive's word was on that one file.
-        fs::copyFile("C:\\in.bin", "D:\\out.bin");
+        fs::copyFile(plat::unheld("C:\\in.bin"), "D:\\out.bin");
         QCOMPARE(get(d("out.bin")), data);
     }
 
@@ -1926,9 +1942,9 @@ class TstFileOps : public QObject {
         drives::setTable({{'C', m_c->path(), {}}, {'D', point, {}}});
         const auto paste = [&](const QString& name) {
             return errorOf([&] {
-                if (save) return fs::writeFileAtomic("D:\\" + name, get(c(name)));
-                const fs::TargetFolder into("D:\\");
-                fs::copyFile("C:\\" + name, into, name);
+                if (save) return fs::writeFileAtomic(plat::unheld("D:\\" + name), get(c(name)));
+                const fs::TargetFolder into(plat::unheld("D:\\"));
+                fs::copyFile(plat::unheld("C:\\" + name), into, name);
             });
         };
 
@@ -2009,7 +2025,9 @@ class TstFileOps : public QObject {
         const qint64 freeBefore = drive.freeBlocks();
         const qint64 blocks = blocksOf(root + "/note.txt");
 
-        QCOMPARE(errorOf([] { fs::writeFileAtomic("D:\\note.txt", QByteArray(9 << 20, 'n')); }),
+        QCOMPARE(errorOf([] {
+                     fs::writeFileAtomic(plat::unheld("D:\\note.txt"), QByteArray(9 << 20, 'n'));
+                 }),
                  int(ErrDiskFull));
 
         QCOMPARE(drive.freeBlocks(), freeBefore);
@@ -2057,7 +2075,7 @@ class TstFileOps : public QObject {
         struct stat before {};
         if (old != "none") QCOMPARE(::stat(enc(d("note.txt")).constData(), &before), 0);
 
-        fs::copyFile("C:\\new.txt", "D:\\note.txt");
+        fs::copyFile(plat::unheld("C:\\new.txt"), "D:\\note.txt");
         noChown.reset();
 
         QCOMPARE(get(d("note.txt")), data);
@@ -2130,9 +2148,9 @@ class TstFileOps : public QObject {
         const auto write = [&road] {
             return failureOf([&road] {
                 if (road == "copy")
-                    fs::copyFile("D:\\new.txt", "D:\\work\\note.txt");
+                    fs::copyFile(plat::unheld("D:\\new.txt"), "D:\\work\\note.txt");
                 else
-                    fs::writeFileAtomic("D:\\work\\note.txt", "new content");
+                    fs::writeFileAtomic(plat::unheld("D:\\work\\note.txt"), "new content");
             });
         };
         if (byOwner) {
@@ -2205,7 +2223,8 @@ class TstFileOps : public QObject {
         if (kind == "no records") {
             QVERIFY(QDir().mkpath(records));
             put(records + "/unfinished", "not a folder");
-            const QByteArray got = failureOf([&] { fs::writeFileAtomic(win, "new content"); });
+            const QByteArray got =
+                failureOf([&] { fs::writeFileAtomic(plat::unheld(win), "new content"); });
             QVERIFY2(got.startsWith("76|D:\\files\\note.txt was left as it was: the record of "
                                     "this save"),
                      got.constData());
@@ -2218,7 +2237,7 @@ class TstFileOps : public QObject {
         const testsupport::ChildResult child = testsupport::inChild([&] {
             g_killAt = kind.startsWith("cut before record") ? "kept named" : "kept";
             fs::setCopyStepHook(killAtStep);
-            fs::writeFileAtomic(win, "new content");
+            fs::writeFileAtomic(plat::unheld(win), "new content");
             return QByteArray("not killed");
         });
         QCOMPARE(child.signal, SIGKILL);
@@ -2301,7 +2320,7 @@ class TstFileOps : public QObject {
         // The next save of the file finds the copy too, wherever it lies.
         boxes.clear();
         if (kind == "own folder") bind.emplace();
-        fs::writeFileAtomic(win, "saved again");
+        fs::writeFileAtomic(plat::unheld(win), "saved again");
         bind.reset();
         QCOMPARE(boxes.prompts(), QStringList({told}));
         QCOMPARE(get(second), QByteArray("saved again"));
@@ -2331,7 +2350,7 @@ class TstFileOps : public QObject {
         });
         bool caught = false;
         try {
-            fs::writeFileAtomic("D:\\note.txt", "new");
+            fs::writeFileAtomic(plat::unheld("D:\\note.txt"), "new");
         } catch (const std::bad_alloc&) {
             caught = thrown == "bad_alloc";
         } catch (const std::runtime_error& e) {
@@ -2373,8 +2392,8 @@ class TstFileOps : public QObject {
                  ::mount("tmpfs", enc(folder).constData(), "tmpfs", 0, "size=4m") != 0))
                 return QByteArray("no mount");
             QByteArray out;
-            fs::TargetFolder into("D:\\usb");
-            out += failureOf([&] { fs::copyFile("C:\\a.txt", into, "a.txt"); });
+            fs::TargetFolder into(plat::unheld("D:\\usb"));
+            out += failureOf([&] { fs::copyFile(plat::unheld("C:\\a.txt"), into, "a.txt"); });
             if (change == "unmounted") {
                 // The drive is held while the paste runs; an eject that
                 // goes ahead anyway takes it from under the paste.
@@ -2384,7 +2403,7 @@ class TstFileOps : public QObject {
                 ::rename(enc(folder).constData(), enc(d("usb.was")).constData());
                 QDir().mkpath(folder);
             }
-            out += ' ' + failureOf([&] { fs::copyFile("C:\\b.txt", into, "b.txt"); });
+            out += ' ' + failureOf([&] { fs::copyFile(plat::unheld("C:\\b.txt"), into, "b.txt"); });
             out += ' ' + QDir(folder)
                              .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                              .join(',')
@@ -2441,7 +2460,7 @@ class TstFileOps : public QObject {
         const bool hardLink = to.endsWith("h.txt");
         if (hardLink) QCOMPARE(::link(enc(c("a.txt")), enc(c("h.txt"))), 0);
 
-        QCOMPARE(errorOf([&] { fs::rename(from, to); }), number);
+        QCOMPARE(errorOf([&] { fs::rename(plat::unheld(from), to); }), number);
         if (hardLink) QCOMPARE(get(c("h.txt")), QByteArray("AAA"));
 
         QCOMPARE(get(c("a.txt")), QByteArray("AAA"));
@@ -2482,7 +2501,7 @@ class TstFileOps : public QObject {
         QDir().mkpath(c("fa"));
         put(c("fa/a.txt"), "AAA");
 
-        fs::rename(from, to);
+        fs::rename(plat::unheld(from), to);
 
         QCOMPARE(get(drives::toHost(moved)), QByteArray("AAA"));
         QVERIFY(!QFileInfo(drives::toHost(from)).exists());
@@ -2558,7 +2577,8 @@ class TstFileOps : public QObject {
         volume.newName = enc(c("vol/" + to));
         fs::setRenameSeam(&volume);
 
-        const QByteArray got = failureOf([&] { fs::rename("C:\\vol\\" + from, "C:\\vol\\" + to); });
+        const QByteArray got =
+            failureOf([&] { fs::rename(plat::unheld("C:\\vol\\" + from), "C:\\vol\\" + to); });
         fs::setRenameSeam(nullptr);
 
         // The name a file takes on its way is not known in advance.
@@ -2610,7 +2630,7 @@ class TstFileOps : public QObject {
         put(stick.path() + "/Dir/in.txt", "in the folder");
         drives::setTable({{'C', m_c->path(), {}}, {'E', stick.path(), {}}});
 
-        QCOMPARE(errorOf([&] { fs::rename("E:\\" + from, "E:\\" + to); }), number);
+        QCOMPARE(errorOf([&] { fs::rename(plat::unheld("E:\\" + from), "E:\\" + to); }), number);
 
         QStringList listed = QDir(stick.path())
                                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
@@ -2684,9 +2704,9 @@ class TstFileOps : public QObject {
         }
 
         if (op.startsWith("make"))
-            QCOMPARE(errorOf([&] { fs::makeFolder(path); }), number);
+            QCOMPARE(errorOf([&] { fs::makeFolder(plat::unheld(path)); }), number);
         else
-            QCOMPARE(errorOf([&] { fs::removeFolder(path); }), number);
+            QCOMPARE(errorOf([&] { fs::removeFolder(plat::unheld(path)); }), number);
 
         if (number == 0) QCOMPARE(fs::folderExists(path), op == "make");
         QCOMPARE(get(c("Data/f.txt")), QByteArray("keep"));
@@ -2741,9 +2761,9 @@ class TstFileOps : public QObject {
         QByteArray read;
         const int got = errorOf([&] {
             if (op == "read")
-                read = fs::readFile(path);
+                read = fs::readFile(plat::unheld(path));
             else if (op == "write")
-                fs::writeFileAtomic(path, text);
+                fs::writeFileAtomic(plat::unheld(path), text);
             else
                 fs::removeFile(path);
         });
@@ -2791,7 +2811,7 @@ class TstFileOps : public QObject {
         }
 
         QString err;
-        QVERIFY2(trash::moveToTrash("C:\\" + name, &err), qPrintable(err));
+        QVERIFY2(trash::moveToTrash(plat::unheld("C:\\" + name), &err), qPrintable(err));
 
         QVERIFY(!QFileInfo::exists(c(name)));
         const QString trashed = dataHome + "/Trash/files/" + name;
@@ -2829,7 +2849,7 @@ class TstFileOps : public QObject {
         put(c("keep.txt"), "precious");
 
         QString err;
-        QVERIFY(!trash::moveToTrash(path, &err));
+        QVERIFY(!trash::moveToTrash(plat::unheld(path), &err));
 
         QVERIFY(!err.isEmpty());
         QCOMPARE(get(c("keep.txt")), QByteArray("precious"));
@@ -2846,10 +2866,10 @@ class TstFileOps : public QObject {
         put(c("a.txt"), "a");
 
         QString err;
-        QVERIFY(trash::moveToTrash("C:\\a.txt", &err));
-        QVERIFY(!trash::moveToTrash("C:\\b.txt", &err));
+        QVERIFY(trash::moveToTrash(plat::unheld("C:\\a.txt"), &err));
+        QVERIFY(!trash::moveToTrash(plat::unheld("C:\\b.txt"), &err));
         QCOMPARE(err, QStringLiteral("refused"));
-        QVERIFY(trash::moveToTrash("D:\\sub", &err));
+        QVERIFY(trash::moveToTrash(plat::unheld("D:\\sub"), &err));
 
         QCOMPARE(rec.sent, (QStringList{c("a.txt"), d("sub")}));
         QCOMPARE(get(c("a.txt")), QByteArray("a")); // the seam, not the disk
@@ -2930,7 +2950,8 @@ class TstFileOps : public QObject {
         QCOMPARE(::kill(program, SIGSTOP), 0);
         const auto resume = qScopeGuard([program] { ::kill(program, SIGCONT); });
         QVERIFY(::mount("tmpfs", enc(stick).constData(), "tmpfs", 0, "size=1m") == 0);
-        const auto unmountStick = qScopeGuard([&] { ::umount2(enc(stick).constData(), MNT_DETACH); });
+        const auto unmountStick =
+            qScopeGuard([&] { ::umount2(enc(stick).constData(), MNT_DETACH); });
         volumes::setUuidRecords(c("empty")); // all learnt anew
         drives::setVolumeFolders({volumeFolder});
         // A reading held up by the stopped drive would never end: it runs
@@ -2939,7 +2960,8 @@ class TstFileOps : public QObject {
             drives::reload();
             return drives::table();
         });
-        const bool answered = reading.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        const bool answered =
+            reading.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
         ::kill(program, SIGCONT);
         QVERIFY2(answered, "the drive table waited for the stopped drive");
         QStringList roots;

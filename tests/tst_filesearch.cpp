@@ -587,11 +587,19 @@ class TstFileSearch : public QObject {
             if (file.endsWith(".exe")) {
                 dig().mnuExecute_Click();
                 QCOMPARE(processes.launches.size(), own ? 1 : 0);
-            } else {
-                dig().mnuView_Click();
+                // Nothing started, and the user is told why.
                 QCOMPARE(m_boxes->prompts(),
                          own ? QStringList()
-                             : QStringList{"Cannot open " + file + ": Device unavailable"});
+                             : QStringList{"Device not available\nThe volume this was read from "
+                                           "is not there any more."});
+            } else {
+                dig().mnuView_Click();
+                // A refusal names its cause below the drive's own text.
+                QCOMPARE(m_boxes->prompts(),
+                         own ? QStringList()
+                             : QStringList{"Cannot open " + file +
+                                           ": Device not available\nThe volume this was read "
+                                           "from is not there any more."});
                 if (own) QCOMPARE(Textpad::get().DocumentPath(), file);
             }
         }

@@ -527,7 +527,7 @@ class TstHostNames : public QObject {
         for (const QString& name : plat::fs::listFiles("C:\\pics")) {
             const QString path = join("C:\\pics", name);
             const int width = hostOf(path).endsWith("p\xE9.bmp") ? 5 : 9;
-            QCOMPARE(plat::LoadPicture(path).image.width(), width);
+            QCOMPARE(plat::LoadPicture(plat::unheld(path)).image.width(), width);
         }
     }
 
@@ -564,7 +564,7 @@ class TstHostNames : public QObject {
         const QString bad = QString("C:\\a") + QChar(0) + "b.txt";
         int number = 0;
         try {
-            plat::fs::copyFile(bad, "D:\\copy.txt");
+            plat::fs::copyFile(plat::unheld(bad), "D:\\copy.txt");
         } catch (const plat::FileError& e) {
             number = e.number();
         }

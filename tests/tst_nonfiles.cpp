@@ -153,7 +153,7 @@ class TstNonFiles : public QObject {
         } else if (road == "archive listing") {
             plat::ListView list(nullptr, "list");
             try {
-                Archiver::ListZipEntries(file, list);
+                Archiver::ListZipEntries(plat::unheld(file), list);
                 QFAIL("the archive reader read it");
             } catch (const plat::FileError& e) {
                 QCOMPARE(e.number(), int(plat::ErrPathFileAccess));
@@ -275,7 +275,7 @@ class TstNonFiles : public QObject {
         QVERIFY(Module2::LoadTextFile("C:\\link.txt"));
         QCOMPARE(Textpad::get().txtNote->Text(), QString("through the link"));
         QFile f;
-        plat::fs::openForReading(f, "C:\\link.txt");
+        plat::fs::openForReading(f, plat::unheld("C:\\link.txt"));
         QCOMPARE(f.readAll(), QByteArray("through the link"));
         QVERIFY(m_boxes->boxes.isEmpty());
     }

@@ -11,9 +11,9 @@
 #include "platform/drives.h"
 #include "platform/fileerror.h"
 #include "platform/mounts.h"
-#include "platform/volumes.h"
 #include "platform/picture.h"
 #include "platform/printer.h"
+#include "platform/volumes.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -233,7 +233,7 @@ class TstPictureView : public QObject {
         } else {
             writeImage(path, widthPx, heightPx, qPrintable(format.toUpper()));
         }
-        const plat::Picture p = plat::LoadPicture(path);
+        const plat::Picture p = plat::LoadPicture(plat::unheld(path));
         QCOMPARE(p.image.size(), QSize(widthPx, heightPx));
         QCOMPARE(p.widthTwips, widthPx * 15.0);
         QCOMPARE(p.heightTwips, heightPx * 15.0);
@@ -260,7 +260,7 @@ class TstPictureView : public QObject {
         m_drives->mkdir("C:\\Pics");
         if (!content.isEmpty()) m_drives->write(path, content);
         try {
-            plat::LoadPicture(path);
+            plat::LoadPicture(plat::unheld(path));
             QFAIL("loaded");
         } catch (const plat::FileError& e) {
             QCOMPARE(e.number(), number);
@@ -814,7 +814,7 @@ class TstPictureView : public QObject {
             QVERIFY(!Saveas::IsLoaded());
             return;
         }
-        told << "The picture could not be saved as " + target + ". The drive is not available.";
+        told << "The picture could not be saved as " + target + ". Device not available.";
         QCOMPARE(m_boxes->prompts(), told);
         QVERIFY(Saveas::IsLoaded());
         if (targetThere)

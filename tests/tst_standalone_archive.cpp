@@ -328,7 +328,7 @@ class TstStandaloneArchive : public QObject {
         list.AddColumnHeader("Name");
         list.AddColumnHeader("Size");
         list.AddColumnHeader("Date");
-        Archiver::ListZipEntries("C:\\t.zip", list);
+        Archiver::ListZipEntries(plat::unheld("C:\\t.zip"), list);
         QCOMPARE(rows(list), expected);
     }
 
@@ -377,7 +377,7 @@ class TstStandaloneArchive : public QObject {
         QVERIFY(QFileInfo(folder + "/out.zip").size() > 0);
 
         plat::ListView list(nullptr, "list");
-        Archiver::ListZipEntries("C:\\work\\out.zip", list);
+        Archiver::ListZipEntries(plat::unheld("C:\\work\\out.zip"), list);
         QStringList listed;
         for (int i = 0; i < list.ItemCount(); ++i)
             listed << list.Item(i)->text(0) + '|' + list.Item(i)->text(1);
@@ -391,13 +391,13 @@ class TstStandaloneArchive : public QObject {
         m_drives->write("C:\\t.zip", zip({E("a.txt")}));
         plat::ListView list(nullptr, "list");
         list.AddItem("kept");
-        Archiver::ListZipEntries("C:\\t.zip", list);
+        Archiver::ListZipEntries(plat::unheld("C:\\t.zip"), list);
         QCOMPARE(list.ItemCount(), 2);
         QCOMPARE(list.Item(0)->text(0), QString("kept"));
 
         int number = 0;
         try {
-            Archiver::ListZipEntries("C:\\missing.zip", list);
+            Archiver::ListZipEntries(plat::unheld("C:\\missing.zip"), list);
         } catch (const plat::FileError& e) {
             number = e.number();
         }

@@ -136,7 +136,8 @@ class TstTrash : public QObject {
         for (int i = 0; i < alreadyThere; ++i) {
             m_drives->write("C:\\Data\\notes.txt", "week " + QByteArray::number(i));
             QString err;
-            QVERIFY2(plat::trash::moveToTrash("C:\\Data\\notes.txt", &err), qPrintable(err));
+            QVERIFY2(plat::trash::moveToTrash(plat::unheld("C:\\Data\\notes.txt"), &err),
+                     qPrintable(err));
         }
         QVERIFY(QDir().mkpath(trash() + "/files"));
         QVERIFY(QDir().mkpath(trash() + "/info"));
@@ -147,7 +148,7 @@ class TstTrash : public QObject {
         {
             PermissionsBind bind;
             if (!bind.active()) QSKIP(qPrintable(bind.why()));
-            moved = plat::trash::moveToTrash("C:\\Data\\notes.txt", &err);
+            moved = plat::trash::moveToTrash(plat::unheld("C:\\Data\\notes.txt"), &err);
         }
         QVERIFY(::chmod(QFile::encodeName(trash() + "/files").constData(), 0700) == 0);
         QVERIFY2(moved, qPrintable(err));
@@ -261,14 +262,14 @@ class TstTrash : public QObject {
         QString err;
         if (heldAlready && layout == "home") { // round 1
             put("round 1");
-            QVERIFY2(plat::trash::moveToTrash(win, &err), qPrintable(err));
+            QVERIFY2(plat::trash::moveToTrash(plat::unheld(win), &err), qPrintable(err));
         }
         put("the one deleted");
         if (layout == "full home") fill(home);
         const QStringList infoBefore = entries(trashFolder + "/info");
         const QStringList filesBefore = entries(trashFolder + "/files");
 
-        const bool moved = plat::trash::moveToTrash(win, &err);
+        const bool moved = plat::trash::moveToTrash(plat::unheld(win), &err);
 
         if (landsAs.isEmpty()) {
             QVERIFY(!moved);

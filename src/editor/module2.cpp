@@ -2,6 +2,7 @@
 
 #include "editor/module1.h"
 #include "editor/textpad.h"
+#include "fileops/filemessages.h"
 #include "platform/app.h"
 #include "platform/drives.h"
 #include "platform/fileerror.h"
@@ -202,7 +203,10 @@ bool readWhole(const plat::HeldPath& path, QString* text, FileFormat* format, QS
         }
     } catch (const plat::FileError& e) {
         plat::setHourglass(false);
-        if (reason) *reason = e.explained() ? e.detail() : errorDescription(e.number(), e.detail());
+        if (reason)
+            *reason = e.explained()
+                          ? e.detail()
+                          : errorDescription(e.number(), e.detail()) + fileops::otherVolumeLine(e);
         return false;
     }
     plat::setHourglass(false);
@@ -224,16 +228,16 @@ bool writeEditorText(const plat::HeldPath& held, FileFormat* used, const QString
         QByteArray data = encodeText(text, &format);
         data.append("\r\n", 2);
         if (model) {
-            held.use(); // a file of the program's, beside the document
-            plat::fs::writeOwnFile(path, data, *model);
+            plat::fs::writeOwnFile(held, data, *model); // the program's, beside the document
         } else {
             plat::fs::writeFileAtomic(held, data);
         }
     } catch (const plat::FileError& e) {
         plat::setHourglass(false);
         plat::MsgBox(!e.message().isEmpty() ? e.message()
-                     : e.explained()        ? e.detail()
-                                            : errorDescription(e.number(), e.detail()),
+                     : e.explained()
+                         ? e.detail()
+                         : errorDescription(e.number(), e.detail()) + fileops::otherVolumeLine(e),
                      plat::vbExclamation);
         return false;
     } catch (const std::bad_alloc&) {
@@ -296,7 +300,7 @@ QString errorDescription(int number, const QString& detail)
     case plat::ErrDiskFull:
         return QStringLiteral("Disk full");
     case plat::ErrDeviceUnavailable:
-        return QStringLiteral("Device unavailable");
+        return QString::fromUtf8(fileops::kDeviceNotAvailable);
     case plat::ErrPermissionDenied:
         return QStringLiteral("Permission denied");
     case plat::ErrDiskNotReady:

@@ -94,6 +94,7 @@ void CopyToOkay(ctl::VbForm& dialog, int pane, const QString& T)
 
     int failure = 0;
     QString causeText;     // when the number's message would name the wrong cause
+    QString volumeLine;    // where the source now leads to another volume
     QStringList notCopied; // when the folder went away on the way
     const int n = f.List1->ListCount();
     // The folder is held from the first file on: every file goes into the
@@ -111,13 +112,14 @@ void CopyToOkay(ctl::VbForm& dialog, int pane, const QString& T)
         const QString destination = CopyToDestination(T, name);
         bool held = false; // a folder not there at the start has its message alone
         try {
-            if (!into) into.emplace(CopyToFolder(T));
+            if (!into) into.emplace(plat::unheld(CopyToFolder(T))); // as typed
             held = true;
             if (!from || !(from->path() == sourceFolder)) from.emplace(sourceFolder);
             plat::fs::copyFile(*from, name, *into, name);
         } catch (const plat::FileError& e) {
             failure = e.number();
             causeText = copyCauseMessage(e, source, destination);
+            volumeLine = otherVolumeLine(e);
             // A copy onto itself is passed over quietly; a folder we may not
             // write to must not look like a copy that worked.
             if (failure == plat::ErrPermissionDenied && !sameFile(source, destination))
@@ -137,13 +139,13 @@ void CopyToOkay(ctl::VbForm& dialog, int pane, const QString& T)
             failure,
             {{plat::ErrDeviceIO, "Device not connected or in use"},
              {plat::ErrDiskFull, "Disk is full"},
-             {plat::ErrDeviceUnavailable, "Device not available"},
+             {plat::ErrDeviceUnavailable, fileops::kDeviceNotAvailable},
              {plat::ErrDiskNotReady, "Insert disk to continue"},
              {plat::ErrPathFileAccess, "Destination is write protected or read only or not found"},
              {plat::ErrPathNotFound,
               "Either the destination doesn't exist or the path to the folder is misspelled or "
               "incomplete"}});
-        if (!msg.isEmpty()) plat::MsgBox(msg + notCopiedText(notCopied));
+        if (!msg.isEmpty()) plat::MsgBox(msg + volumeLine + notCopiedText(notCopied));
     }
     f.Pane(pane).file->Refresh();
 }

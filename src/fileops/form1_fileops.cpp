@@ -42,17 +42,17 @@ struct TrashRefusals {
     QStringList lines;
     int count = 0;
 
-    // `refusal`: why nothing of this folder may be trashed (its letter
-    // names another volume now), empty when it may.
-    void recycle(const QString& path, const QString& refusal = {})
+    // Each file is checked on the folder the trash opened for it: a stick
+    // swapped between two files takes nothing of the new one.
+    void recycle(const plat::HeldPath& path)
     {
-        QString why = refusal;
-        if (why.isEmpty() && plat::trash::moveToTrash(path, &why)) return;
+        QString why;
+        if (plat::trash::moveToTrash(path, &why)) return;
         // A long list would not fit on the screen; the first ones name the
         // kind of trouble.
         if (++count > kShown) return;
         // A path longer than a line keeps its start and its end.
-        const QString whole = plat::drives::displayName(path);
+        const QString whole = plat::drives::displayName(path.path());
         const QString shown =
             whole.size() <= kLongest ? whole : whole.left(kLongest - 31) + "..." + whole.right(28);
         lines.append(why.isEmpty() ? shown : shown + "\n    " + why);
@@ -108,16 +108,15 @@ QString pasteFailureText(const plat::FileError& e, const QString& source,
     QString msg = fileops::copyCauseMessage(e, source, destination);
     if (!msg.isEmpty()) return msg;
     msg = fileops::messageFor(
-        e.number(),
-        {{plat::ErrDeviceIO, "Device not connected or in use"},
-         {plat::ErrDiskFull, "Disk is full"},
-         {plat::ErrDeviceUnavailable, "Device not available"},
-         {plat::ErrPermissionDenied, "Can't copy file to the same location or write protected"},
-         {plat::ErrDiskNotReady, "Insert disk to continue"},
-         {plat::ErrPathFileAccess, "Path not accesible or write protected"},
-         {plat::ErrPathNotFound,
-          "Either the destination doesn't exist or the path to the folder is misspelled or "
-          "incomplete"}});
+        e, {{plat::ErrDeviceIO, "Device not connected or in use"},
+            {plat::ErrDiskFull, "Disk is full"},
+            {plat::ErrDeviceUnavailable, fileops::kDeviceNotAvailable},
+            {plat::ErrPermissionDenied, "Can't copy file to the same location or write protected"},
+            {plat::ErrDiskNotReady, "Insert disk to continue"},
+            {plat::ErrPathFileAccess, "Path not accesible or write protected"},
+            {plat::ErrPathNotFound,
+             "Either the destination doesn't exist or the path to the folder is misspelled or "
+             "incomplete"}});
     // A failure must never look like a copy that worked.
     return msg.isEmpty() ? "Could not copy " + source + " to " + destination : msg;
 }
@@ -293,8 +292,10 @@ void Form1::PastePane(int n)
             held = true;
             // Between files the table's watch tells of a stick swapped
             // meanwhile, and the paste stops there.
-            if (!from) from.emplace(sourceFolder);
-            else if (!sourceFolder.seenOnItsVolume()) sourceFolder.use();
+            if (!from)
+                from.emplace(sourceFolder);
+            else if (!sourceFolder.seenOnItsVolume())
+                sourceFolder.use();
             plat::fs::copyFile(*from, names.at(i), *into, names.at(i));
             copied.append(names.at(i));
         } catch (const plat::FileError& e) {
@@ -386,22 +387,16 @@ void Form1::DeletePane(int n)
     Standby::get().Show();
     Standby::get().Command1->Press();
 
-    const plat::HeldPath folder = p.dir->held();
-    QStringList paths;
-    for (int i = 0; i < p.file->ListCount(); ++i)
-        if (p.file->Selected(i)) paths.append(JoinPath(folder.path(), p.file->List(i)));
     // Nothing is trashed on a volume the pane was not read from.
-    QString refusal;
-    try {
-        folder.use();
-    } catch (const plat::FileError& e) {
-        refusal = e.detail();
-    }
+    const plat::HeldPath folder = p.dir->held();
+    QList<plat::HeldPath> files;
+    for (int i = 0; i < p.file->ListCount(); ++i)
+        if (p.file->Selected(i)) files.append(folder.join(p.file->List(i)));
     // Every file is tried; the ones the trash refused are named together
     // once the lists are fresh and the wait window is gone.
     TrashRefusals refused;
-    for (const QString& path : paths)
-        refused.recycle(path, refusal);
+    for (const plat::HeldPath& file : files)
+        refused.recycle(file);
 
     for (int k = 1; k <= 5; ++k)
         if (k != n && Pane(k).file->Path() == p.file->Path()) Pane(k).file->Refresh();
@@ -412,8 +407,9 @@ void Form1::DeletePane(int n)
 
 void Form1::Recycle(const QString& filename)
 {
+    // A path handed in as text is taken as it stands now.
     TrashRefusals refused;
-    refused.recycle(filename);
+    refused.recycle(plat::unheld(filename));
     refused.report();
 }
 
@@ -426,7 +422,7 @@ void Form1::Replicate(const QString& filename, const QString& Destination)
         if (plat::fs::folderExists(target)) target = JoinPath(target, ParseFileName(filename));
         target = plat::winpath::freeName(plat::winpath::parent(target), ParseFileName(target),
                                          plat::fs::pathExists);
-        plat::fs::copyFile(filename, target);
+        plat::fs::copyFile(plat::unheld(filename), target);
     } catch (const plat::FileError&) {
         plat::MsgBox("Could not copy " + plat::drives::displayName(filename) + " to " +
                          plat::drives::displayName(target),

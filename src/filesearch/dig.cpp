@@ -4,6 +4,7 @@
 #include "controls/handlers.h"
 #include "editor/module2.h"
 #include "editor/textpad.h"
+#include "fileops/filemessages.h"
 #include "filesearch/module1_search.h"
 #include "mainwindow/form1.h"
 #include "openbytype/suffixes.h"
@@ -330,7 +331,7 @@ void Dig::SearchFolder(QString path, const QString& pattern, int& folders, int& 
         return;
     }
     try {
-        CurrentFolder = parent            ? parent->SubFolder(path)
+        CurrentFolder = parent              ? parent->SubFolder(path)
                         : w.start.isEmpty() ? FileSystem.GetFolder(path)
                                             : FileSystem.GetFolder(w.start);
     } catch (const plat::FileError& e) {
@@ -358,8 +359,7 @@ void Dig::SearchFolder(QString path, const QString& pattern, int& folders, int& 
     }
 }
 
-void Dig::walkFolder(const plat::Folder& folder, const QString& pattern, int& folders,
-                     int& files)
+void Dig::walkFolder(const plat::Folder& folder, const QString& pattern, int& folders, int& files)
 {
     Walk& w = walk();
     plat::FileEnumeration found;
@@ -469,8 +469,13 @@ void Dig::mnuExecute_Click()
         if (ending != form) continue;
         try {
             plat::Shell(heldResult(row), plat::vbNormalFocus);
-        } catch (const plat::FileError&) {
-            // a file that is gone or is no program just does not start
+        } catch (const plat::FileError& e) {
+            // A file that is gone or is no program just does not start;
+            // one refused because its drive holds another volume now says
+            // why nothing started.
+            if (e.cause() == plat::FileCause::OtherVolume)
+                plat::MsgBox(fileops::kDeviceNotAvailable + fileops::otherVolumeLine(e),
+                             plat::vbOKOnly | plat::vbExclamation);
         }
         return;
     }

@@ -352,15 +352,14 @@ void Form1::PaneDriveChange(int n)
         p.dir->setPath(p.drive->Drive());
     } catch (const plat::FileError& e) {
         const QString msg = fileops::messageFor(
-            e.number(),
-            {{plat::ErrDeviceIO, "Device not connected or in use"},
-             {plat::ErrDiskFull, "Disk is full"},
-             {plat::ErrDeviceUnavailable, "Device not available or no disk in drive"},
-             {plat::ErrPermissionDenied, "Can't copy file to the same location"},
-             {plat::ErrDiskNotReady, "Insert disk to continue"},
-             {plat::ErrPathNotFound,
-              "Either the destination doesn't exist or the path to the folder is misspelled or "
-              "incomplete"}});
+            e, {{plat::ErrDeviceIO, "Device not connected or in use"},
+                {plat::ErrDiskFull, "Disk is full"},
+                {plat::ErrDeviceUnavailable, "Device not available or no disk in drive"},
+                {plat::ErrPermissionDenied, "Can't copy file to the same location"},
+                {plat::ErrDiskNotReady, "Insert disk to continue"},
+                {plat::ErrPathNotFound,
+                 "Either the destination doesn't exist or the path to the folder is misspelled or "
+                 "incomplete"}});
         if (!msg.isEmpty()) plat::MsgBox(msg);
     }
 }

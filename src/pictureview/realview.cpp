@@ -175,7 +175,7 @@ void RealView::Form_Load()
         CommonDialog1.ShowOpen();
         // The pane's file only from the volume the pane was read from.
         const plat::HeldPath chosen = held.with(CommonDialog1.FileName);
-        Image1->setPicture(plat::LoadPicture(chosen.use()));
+        Image1->setPicture(plat::LoadPicture(chosen));
         m_picture = chosen;
         setCaption("True Size");
         if (Image1->Height() > 5000) VScroll1->show();
@@ -260,7 +260,7 @@ void RealView::mnuOpen_Click()
     try {
         CommonDialog1.ShowOpen();
         const plat::HeldPath chosen(CommonDialog1.FileName);
-        Image1->setPicture(plat::LoadPicture(chosen.use()));
+        Image1->setPicture(plat::LoadPicture(chosen));
         m_picture = chosen;
     } catch (const plat::FileError& e) {
         const QString chosen = CommonDialog1.FileName;

@@ -2,6 +2,7 @@
 
 #include "controls/dialogsupport.h"
 #include "controls/handlers.h"
+#include "fileops/filemessages.h"
 #include "pictureview/realview.h"
 #include "platform/app.h"
 #include "platform/colors.h"
@@ -119,7 +120,7 @@ bool Saveas::ReportFailure(int number, const QString& target)
         reason = " The target is write protected or a folder.";
         break;
     case plat::ErrDeviceUnavailable:
-        reason = " The drive is not available.";
+        reason = QStringLiteral(" %1.").arg(QLatin1String(fileops::kDeviceNotAvailable));
         break;
     default:
         break;
@@ -253,7 +254,7 @@ void Saveas::AskCreateFolder()
         return;
     }
     try {
-        plat::fs::makeFolder(folder);
+        plat::fs::makeFolder(plat::unheld(folder)); // as typed
     } catch (const plat::FileError& e) {
         plat::MsgBox("The folder " + plat::drives::displayName(folder) + " could not be created.",
                      plat::vbOKOnly | plat::vbExclamation);

@@ -31,6 +31,7 @@ enum class FileCause {
     SearchPermission,   // a folder on the way may not be opened
     ReadOnlyFileSystem, // the drive is mounted read-only
     LinkToFolder,       // a link stands where the folder itself is meant
+    OtherVolume,        // 68: the path leads to another volume than it was read from, or none
 };
 
 class FileError : public std::runtime_error {

@@ -301,11 +301,6 @@ std::shared_ptr<const FolderNames> readAndKeep(const QString& host, const HeldPa
 
 } // namespace
 
-std::shared_ptr<const FolderNames> folderNames(const QString& winFolder, Reread how)
-{
-    return folderNames(HeldPath(winFolder, {}), how);
-}
-
 std::shared_ptr<const FolderNames> folderNames(const HeldPath& folder, Reread how)
 {
     const QString host = folder.host();
@@ -366,11 +361,6 @@ bool sameFile(const QString& a, const QString& b)
 {
     struct stat sa, sb;
     return statPath(a, sa) && statPath(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-void openForReading(QFile& file, const QString& winPath)
-{
-    openForReading(file, HeldPath(winPath, {}));
 }
 
 void openForReading(QFile& file, const HeldPath& path)

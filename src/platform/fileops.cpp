@@ -212,11 +212,6 @@ int takeInjected()
 
 } // namespace
 
-void copyFile(const QString& source, const QString& target)
-{
-    copyFile(HeldPath(source, {}), target);
-}
-
 void copyFile(const HeldPath& source, const QString& target)
 {
     const int injected = takeInjected();
@@ -254,11 +249,6 @@ QByteArray singleName(const QString& name)
 
 } // namespace
 
-void copyFile(const QString& source, const TargetFolder& into, const QString& name)
-{
-    copyFile(HeldPath(source, {}), into, name);
-}
-
 void copyFile(const HeldPath& source, const TargetFolder& into, const QString& name)
 {
     const int injected = takeInjected();
@@ -277,8 +267,8 @@ Folder openSourceFolder(const QString& host)
     try {
         return openFolder(host);
     } catch (const FileError& e) {
-        const FileCause cause = e.cause() == FileCause::FolderMissing ? FileCause::Unspecified
-                                                                       : e.cause();
+        const FileCause cause =
+            e.cause() == FileCause::FolderMissing ? FileCause::Unspecified : e.cause();
         throw FileError(e.number(), e.detail(), cause, true);
     }
 }
@@ -441,11 +431,6 @@ void setRenameSeam(RenameSeam* seam)
     g_renameSeam = seam;
 }
 
-void rename(const QString& from, const QString& to)
-{
-    rename(HeldPath(from, {}), to);
-}
-
 void rename(const HeldPath& from, const QString& to)
 {
     const QString src = from.host();
@@ -455,6 +440,7 @@ void rename(const HeldPath& from, const QString& to)
     // descriptor stands in for the folder's path, for the new name too
     // when it goes into the same folder.
     std::optional<Folder> in;
+    std::optional<Folder> into;
     if (!from.volume().isEmpty()) {
         QByteArray name;
         try {
@@ -464,7 +450,15 @@ void rename(const HeldPath& from, const QString& to)
             raise(ErrFileNotFound, errorText(ENOENT)); // the name's folder is gone
         }
         const QByteArray through = "/proc/self/fd/" + QByteArray::number(in->fd.get());
-        if (folderOf(d) == folderOf(s)) d = through + '/' + nameOf(d);
+        if (folderOf(d) == folderOf(s)) {
+            d = through + '/' + nameOf(d);
+        } else {
+            // Another folder: a rename never leaves its volume, so the new
+            // name's folder is held on the same one and checked as opened.
+            QByteArray newName;
+            into.emplace(openHeldParent(HeldPath(to, from.volume()), &newName));
+            d = "/proc/self/fd/" + QByteArray::number(into->fd.get()) + '/' + newName;
+        }
         s = through + '/' + name;
     }
     RenameSeam& n = names();
@@ -482,25 +476,18 @@ void rename(const HeldPath& from, const QString& to)
     }
 }
 
-void makeFolder(const QString& winPath)
-{
-    const QString host = drives::toHost(winPath);
-    if (::mkdir(enc(host).constData(), 0777) != 0) raiseErrno(errno, host);
-}
-
 void makeFolder(const HeldPath& path)
 {
-    if (path.volume().isEmpty()) return makeFolder(path.path());
     const QString host = path.host();
+    if (path.volume().isEmpty()) {
+        // A path the user typed: made where it leads now.
+        if (::mkdir(enc(host).constData(), 0777) != 0) raiseErrno(errno, host);
+        return;
+    }
     QByteArray name;
     const Folder in = openHeldParent(path, &name);
     if (name.isEmpty() || ::mkdirat(in.fd.get(), name.constData(), 0777) != 0)
         raiseErrno(name.isEmpty() ? EEXIST : errno, host);
-}
-
-void removeFolder(const QString& winPath)
-{
-    removeFolder(HeldPath(winPath, {}));
 }
 
 void removeFolder(const HeldPath& path)
@@ -526,7 +513,8 @@ void removeFolder(const HeldPath& path)
         splitHost(host, &folder, &name);
         const Fd self(openHeld(path, host, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC, true));
         const Fd parent(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        struct stat own {}, there {};
+        struct stat own {
+        }, there{};
         if (!self.valid() || !parent.valid()) {
             removed = -1;
         } else if (::fstat(self.get(), &own) != 0 ||
@@ -559,13 +547,7 @@ void removeFile(const QString& winPath)
     if (::unlink(enc(host).constData()) != 0) raiseErrno(errno, host);
 }
 
-FileReader::FileReader(const QString& winPath, qint64 limit)
-    : FileReader(HeldPath(winPath, {}), limit)
-{
-}
-
-FileReader::FileReader(const HeldPath& path, qint64 limit)
-    : m_host(path.host()), m_limit(limit)
+FileReader::FileReader(const HeldPath& path, qint64 limit) : m_host(path.host()), m_limit(limit)
 {
     // Non-blocking until it is known to be a file: the open of a named pipe
     // with no writer would wait for one for good.
@@ -679,9 +661,9 @@ void MemoryFill::finish()
     m_helpers.clear();
 }
 
-QByteArray readFile(const QString& winPath, qint64 limit)
+QByteArray readFile(const HeldPath& path, qint64 limit)
 {
-    FileReader file(winPath, limit);
+    FileReader file(path, limit);
     QByteArray data;
     try {
         if (file.size() > 0) data.reserve(qsizetype(file.size())); // one allocation for a big file

@@ -46,13 +46,10 @@ struct FolderNames {
 // system is not known to stamp finer; never on network file systems).
 // Throws as listFiles.
 enum class Reread { Always, WhenChanged };
-std::shared_ptr<const FolderNames> folderNames(const QString& winFolder,
-                                               Reread how = Reread::Always);
-// The same of a held folder, read through the folder it opened once that
+// A held folder is read through the folder it opened once that
 // is found on the held volume (68 otherwise: nothing of another volume is
 // listed under this one's path).
-std::shared_ptr<const FolderNames> folderNames(const HeldPath& folder,
-                                               Reread how = Reread::Always);
+std::shared_ptr<const FolderNames> folderNames(const HeldPath& folder, Reread how = Reread::Always);
 // The names that match the pattern (as matchesPattern), in their order.
 QStringList filterNames(const QStringList& names, const QString& pattern);
 
@@ -68,11 +65,14 @@ bool sameFile(const QString& a, const QString& b);
 // kind is taken from the opened file, which never waits for a pipe's
 // writer, so a name that changed since it was listed is judged as it is
 // now. A link to a plain file is followed.
-void openForReading(QFile& file, const QString& winPath);
-// Every step below that takes a held path opens the path's folder, checks
-// that descriptor against the held volume (68 when it is another, nothing
-// touched), and works from that descriptor on: a swap of sticks after the
-// check changes nothing the step reaches. A plain path is not checked.
+//
+// Every step that reads or changes a file takes a HeldPath: it opens the
+// path's folder, checks that descriptor against the held volume
+// (HeldPath::checkOpened: 68 when it is another, nothing touched), and
+// works from that descriptor on, so a swap of sticks after the check
+// changes nothing the step reaches. A path the program does not hold
+// (typed by the user, one of its own files) is handed as plat::unheld(),
+// which says so where it is written, and is taken as it stands.
 void openForReading(QFile& file, const HeldPath& path);
 
 // --- changes (fileops.cpp) ---
@@ -102,7 +102,6 @@ void openForReading(QFile& file, const HeldPath& path);
 // the drive tells a write it could not keep only at fsync or close. On
 // every road the copy has the source's times, where the user may set the
 // file's times (its owner, or the superuser).
-void copyFile(const QString& source, const QString& target);
 void copyFile(const HeldPath& source, const QString& target);
 
 namespace detail {
@@ -116,9 +115,8 @@ struct Folder;
 class TargetFolder {
   public:
     // 76 (FolderMissing) when the folder is not there, 68 for a letter
-    // with no drive, 70 for a folder on the way that may not be searched.
-    explicit TargetFolder(const QString& winFolder);
-    // A held folder: 68 when the folder opened is on another volume.
+    // with no drive or a held folder opened on another volume, 70 for a
+    // folder on the way that may not be searched.
     explicit TargetFolder(const HeldPath& folder);
     ~TargetFolder();
     TargetFolder(const TargetFolder&) = delete;
@@ -136,7 +134,6 @@ class TargetFolder {
 // Copies source into the held folder under a single name, as copyFile
 // does, once check() has found the folder still where it was (76 when it
 // is not: nothing of the file is written anywhere else).
-void copyFile(const QString& source, const TargetFolder& into, const QString& name);
 void copyFile(const HeldPath& source, const TargetFolder& into, const QString& name);
 
 // A folder that a run of copies reads from (a paste), opened once and
@@ -164,10 +161,10 @@ void copyFile(const SourceFolder& from, const QString& name, const TargetFolder&
 // new name under which the volume finds the very file or folder being
 // renamed (a volume that compares names without case, given a new
 // spelling) is no duplicate: the name is changed, where the volume needs
-// it through a free name of its own in the same folder.
-void rename(const QString& from, const QString& to);
-// The same from a held path: checked on its folder, renamed within it when
-// the new name is in the same folder.
+// it through a free name of its own in the same folder. Checked on the
+// folder of `from`, and renamed within it when the new name is in the
+// same folder; a new name in another folder is checked on that folder
+// too, on `from`'s volume.
 void rename(const HeldPath& from, const QString& to);
 // How a rename looks names up and moves them, by host paths (exact
 // bytes): the system's, as given here. Tests put a volume that compares
@@ -190,28 +187,27 @@ struct RenameSeam {
     // The names the folder lists; false where it cannot be read.
     virtual bool list(const QByteArray& folder, QList<QByteArray>* names);
 };
-void setRenameSeam(RenameSeam* seam);    // nullptr = the system's names
-void makeFolder(const QString& winPath); // 58 when it exists, 76 for a missing parent
-void makeFolder(const HeldPath& path);    // checked on the parent it is made in
+void setRenameSeam(RenameSeam* seam); // nullptr = the system's names
+// 58 when it exists, 76 for a missing parent; checked on the parent it is
+// made in.
+void makeFolder(const HeldPath& path);
 // One empty folder only: 75 when not empty (or read-only, with the cause
 // saying so), 76 when it has gone, 75 with FileCause::LinkToFolder for a
-// link, which is left as it is.
-void removeFolder(const QString& winPath);
-void removeFolder(const HeldPath& path); // checked on the folder itself
+// link, which is left as it is. Checked on the folder itself.
+void removeFolder(const HeldPath& path);
 void removeFile(const QString& winPath); // permanent; only for our own temporary files
 
 // The whole file, refused as openForReading refuses what is not a plain
 // file. With a limit, a file longer than limit bytes is refused with 7
 // (explained: its size) before anything is read; a failed allocation is 7 too.
-QByteArray readFile(const QString& winPath, qint64 limit = -1);
+QByteArray readFile(const HeldPath& path, qint64 limit = -1);
 // The same file a block at a time, for a reader that keeps only what it
 // makes of the bytes (the editor keeps the text, never the bytes beside
 // it). Opening refuses as readFile refuses; read() raises as readFile
 // does, also when the file grows past the limit while it is read.
 class FileReader {
   public:
-    FileReader(const QString& winPath, qint64 limit = -1);
-    FileReader(const HeldPath& path, qint64 limit = -1);
+    explicit FileReader(const HeldPath& path, qint64 limit = -1);
     ~FileReader();
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
@@ -268,16 +264,16 @@ class MemoryFill {
 // written through, where copyFile follows one; a target that is no
 // regular file is refused as copyFile refuses it. A volume that stores no
 // modes is no failure where the file already has the mode it gives.
-void writeFileAtomic(const QString& winPath, const QByteArray& d);
-// A held document: written into its folder as opened, once that is found
-// on the held volume (68 otherwise, nothing written).
+// Written into its folder as opened, once that is found on the held
+// volume (68 otherwise, nothing written).
 void writeFileAtomic(const HeldPath& path, const QByteArray& d);
 // Saves a file whose name the program picks (the HTML preview): a link
 // there is never followed, and only a regular file of this user's is
 // replaced; anything else is refused with 75 and a message, nothing
 // written. The file gets the permission bits of modelWinPath (the
-// document it is made from), or the usual bits minus the umask.
-void writeOwnFile(const QString& winPath, const QByteArray& d, const QString& modelWinPath);
+// document it is made from), or the usual bits minus the umask. Written
+// into the path's folder as opened, once that is found on the held volume.
+void writeOwnFile(const HeldPath& path, const QByteArray& d, const QString& modelWinPath);
 // Tells the user (a notice each) of the old contents that saves in place
 // which never finished (their writer is gone) have left in kept copies, and
 // where they are; only copies still as their save made them are vouched

@@ -22,11 +22,14 @@ volumes::Where whereNow(const QString& winPath)
     }
 }
 
+[[noreturn]] void otherVolume(const QString& sentence)
+{
+    raise(ErrDeviceUnavailable, sentence, FileCause::OtherVolume);
+}
+
 } // namespace
 
-HeldPath::HeldPath(const QString& winPath) : m_path(winPath), m_volume(whereNow(winPath).volume)
-{
-}
+HeldPath::HeldPath(const QString& winPath) : m_path(winPath), m_volume(whereNow(winPath).volume) {}
 
 QString HeldPath::host() const
 {
@@ -81,14 +84,13 @@ void HeldPath::refuse() const
     // Read from a mount below the drive's root, which is no longer there:
     // the drive itself holds what it held.
     if (depth == 0 && m_volume != drive->volume && now.volume == drive->volume)
-        raise(ErrDeviceUnavailable, QStringLiteral("The volume this was read from is not there any more."));
+        otherVolume(QStringLiteral("The volume this was read from is not there any more."));
     if (now.volume.isEmpty() || depth == 0 || folders.size() < depth)
-        raise(ErrDeviceUnavailable,
-              QStringLiteral("Drive %1: now holds another volume than the one this was read from.")
-                  .arg(drive->letter));
-    raise(ErrDeviceUnavailable,
-          QStringLiteral("%1 now holds another volume than the one this was read from.")
-              .arg(drives::displayName(m_path.left(3) + folders.mid(0, depth).join('\\'))));
+        otherVolume(
+            QStringLiteral("Drive %1: now holds another volume than the one this was read from.")
+                .arg(drive->letter));
+    otherVolume(QStringLiteral("%1 now holds another volume than the one this was read from.")
+                    .arg(drives::displayName(m_path.left(3) + folders.mid(0, depth).join('\\'))));
 }
 
 HeldPath HeldPath::join(const QString& name) const

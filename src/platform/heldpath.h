@@ -64,8 +64,11 @@ class HeldPath {
         return m_path == o.m_path && m_volume == o.m_volume;
     }
 
-  private:
+    // FileError 68, naming what the path leads to now: another volume at
+    // the mount it reaches, or none.
     [[noreturn]] void refuse() const;
+
+  private:
     QString m_path;
     QByteArray m_volume;
     // The mount table's count at the last look of seenOnItsVolume, and
@@ -73,5 +76,13 @@ class HeldPath {
     mutable quint64 m_seenAt = ~quint64(0);
     mutable bool m_seenOn = true;
 };
+
+// A path the program does not hold: one the user typed, or a file of the
+// program's own. A step takes it as it stands, on whatever volume is
+// there; the name says so wherever a step is handed one.
+inline HeldPath unheld(const QString& winPath)
+{
+    return HeldPath(winPath, QByteArray());
+}
 
 } // namespace plat

@@ -125,11 +125,6 @@ int pictureAllocationLimitMB()
     return int(std::min<qint64>(std::max(quarterMB, kAtLeastMB), std::numeric_limits<int>::max()));
 }
 
-Picture LoadPicture(const QString& winPath)
-{
-    return LoadPicture(HeldPath(winPath, {}));
-}
-
 Picture LoadPicture(const HeldPath& winPath)
 {
     // Qt refuses pictures above 128 MB decoded by default, which a
@@ -182,7 +177,7 @@ void SavePicture(const Picture& picture, const QString& winPath)
         painter.drawImage(0, 0, picture.image);
     }
     if (!flat.save(&buf, "BMP")) raise(ErrInvalidPicture, QStringLiteral("cannot write a bitmap"));
-    fs::writeFileAtomic(winPath, bytes);
+    fs::writeFileAtomic(unheld(winPath), bytes); // where the user chose to save it
 }
 
 void SetClipboardPicture(const Picture& picture)

@@ -30,9 +30,8 @@ struct Picture {
 // a picture too large to hold in memory. Pictures up to a quarter of the
 // physical memory (at least 1 GB) decoded are read.
 // Metafiles are drawn through libwmf's wmf2gd; without it they fail as 481.
-Picture LoadPicture(const QString& winPath);
-// A held picture: read through its folder once that is found on the held
-// volume (68 otherwise).
+// Read through its folder once that is found on the held volume (68
+// otherwise).
 Picture LoadPicture(const HeldPath& path);
 
 // The machine's physical memory in bytes (0 when it cannot be read).

@@ -244,11 +244,6 @@ using namespace detail;
 
 // --- folders held for a run of copies ---
 
-TargetFolder::TargetFolder(const QString& winFolder)
-    : m_win(winFolder), m_folder(std::make_unique<Folder>(openFolder(drives::toHost(winFolder))))
-{
-}
-
 TargetFolder::TargetFolder(const HeldPath& folder)
     : m_win(folder.path()), m_folder(std::make_unique<Folder>(openFolder(folder.host())))
 {
@@ -312,11 +307,6 @@ mode_t currentUmask()
 
 } // namespace
 
-void writeFileAtomic(const QString& winPath, const QByteArray& d)
-{
-    writeFileAtomic(HeldPath(winPath, {}), d);
-}
-
 void writeFileAtomic(const HeldPath& path, const QByteArray& d)
 {
     // Read-only targets are refused even for root; the checks also give
@@ -329,12 +319,10 @@ void writeFileAtomic(const HeldPath& path, const QByteArray& d)
     saveWhole(t, d, t.exists ? creationMode(t.st.st_mode) : 0666, [](int) {});
 }
 
-void writeOwnFile(const QString& winPath, const QByteArray& d, const QString& modelWinPath)
+void writeOwnFile(const HeldPath& path, const QByteArray& d, const QString& modelWinPath)
 {
-    const QString host = drives::toHost(winPath);
-    QByteArray folder, name;
-    splitHost(host, &folder, &name);
-    const Folder in = openFolder(dec(folder));
+    QByteArray name;
+    const Folder in = openHeldParent(path, &name);
     Target t = checkTarget(in, name, NameOf::Program);
     step("checked");
     // Who may read the document may read what is made of it, and nobody

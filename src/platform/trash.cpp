@@ -364,6 +364,16 @@ QString openFailure(int e)
     return errorText(e);
 }
 
+// Whether the item's path names, now, the item that was opened through its
+// checked folder, in that same folder.
+bool pathStillLeadsTo(const Item& item)
+{
+    struct stat self;
+    struct stat where;
+    return ::lstat(item.path.constData(), &self) == 0 && sameInode(self, item.self) &&
+           ::stat(parentOf(item.path).constData(), &where) == 0 && sameInode(where, item.where);
+}
+
 bool realMoveToTrash(const QString& host, const HeldPath& held, QString* err)
 {
     GFile* file = g_vfs_get_file_for_path(g_vfs_get_local(), drives::hostBytes(host).constData());
@@ -405,6 +415,15 @@ bool realMoveToTrash(const QString& host, const HeldPath& held, QString* err)
     if (!trashes.empty() && !recordFits(trashes.front(), item.name)) {
         *err = QStringLiteral("The name is too long for the trash.");
         g_object_unref(file);
+        return false;
+    }
+    // GIO moves the item by its path: right before it does, the path must
+    // still lead to the very item of the folder that was checked, or a
+    // stick swapped since the check would lose a file of its own.
+    if (!pathStillLeadsTo(item)) {
+        g_object_unref(file);
+        if (!held.onItsVolume()) held.refuse();
+        *err = QStringLiteral("The file was moved or replaced while it was being deleted.");
         return false;
     }
     GError* gerr = nullptr;
@@ -463,11 +482,6 @@ TrashSeam::~TrashSeam() = default;
 void setTrashSeam(TrashSeam* seam)
 {
     g_seam = seam;
-}
-
-bool moveToTrash(const QString& winPath, QString* errorText)
-{
-    return moveToTrash(HeldPath(winPath, {}), errorText);
 }
 
 bool moveToTrash(const HeldPath& path, QString* errorText)

@@ -7,11 +7,11 @@
 
 namespace plat::trash {
 
-// Moves a file or folder (a Windows path) to the trash. On failure the item
-// stays where it was and errorText, when given, says why.
-bool moveToTrash(const QString& winPath, QString* errorText = nullptr);
-// A held path: its folder, once opened, must be on the held volume, or
-// nothing moves and errorText says which volume is there.
+// Moves a file or folder to the trash. On failure the item stays where it
+// was and errorText, when given, says why. Its folder, once opened, must be
+// on the held volume, and the path must still lead to the very item of
+// that folder when the trash moves it, or nothing moves and errorText says
+// which volume is there.
 bool moveToTrash(const HeldPath& path, QString* errorText = nullptr);
 
 // Tests replace the trash to see which paths were sent, and in what order,

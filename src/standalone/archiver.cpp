@@ -195,8 +195,8 @@ CentralDirectory readCentralDirectory(QFile& f)
         quint64 offset = rawOffset;
         if (rawCompressed == kPlaceholder32 || rawUncompressed == kPlaceholder32 ||
             rawOffset == kPlaceholder32)
-            applyZip64Extra(readAt(f, pos + kCentralSize + nameLength, extraLength), sizes,
-                            offset, rawUncompressed, rawCompressed, rawOffset);
+            applyZip64Extra(readAt(f, pos + kCentralSize + nameLength, extraLength), sizes, offset,
+                            rawUncompressed, rawCompressed, rawOffset);
         dir.emplace(offset, sizes); // the first of two entries at one offset counts
         pos += kCentralSize + quint64(nameLength) + extraLength + commentLength;
     }
@@ -215,7 +215,7 @@ QString DateText(quint16 dosDate)
            QStringLiteral("%1").arg(d.day(), 2, 10, QChar('0')) + ' ' + QString::number(d.year());
 }
 
-void ListZipEntries(const QString& path, plat::ListView& list)
+void ListZipEntries(const plat::HeldPath& path, plat::ListView& list)
 {
     QFile f;
     plat::fs::openForReading(f, path);

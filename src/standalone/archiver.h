@@ -4,6 +4,7 @@
 // place that does not hold a local header. Where a local header cannot tell
 // its sizes (they follow the data, or stand in a zip64 field), the central
 // directory gives them and the place of the next header.
+#include "platform/heldpath.h"
 #include "platform/listview.h"
 
 #include <QString>
@@ -30,7 +31,7 @@ constexpr quint32 kLocalHeaderSignature = 0x04034B50;
 // Appends one row per entry to the list (clears nothing). A file that
 // cannot be opened or read throws plat::FileError; the rows added before
 // stay. A header cut short by the end of the file ends the listing.
-void ListZipEntries(const QString& path, plat::ListView& list);
+void ListZipEntries(const plat::HeldPath& path, plat::ListView& list);
 
 // "January 05 1998" from an MS-DOS date word; out-of-range months and days
 // roll over into the neighbouring months, as a date built from its parts does.

@@ -100,7 +100,7 @@ bool ExtractAvi(const QString& moduleFile, qint32 resourceNumber)
     try {
         // Never over a file of the user's: only a name that is free.
         if (!plat::fs::pathExists(kTempFile)) {
-            plat::fs::writeFileAtomic(kTempFile, copy);
+            plat::fs::writeFileAtomic(plat::unheld(kTempFile), copy); // the program's own
             g_tempFileIsOurs = true;
             written = true;
         }

@@ -74,7 +74,7 @@ void ZipView::Command1_Click()
     Listview1->ClearItems();
     const QString path = plat::winpath::join(folder, name);
     try {
-        Archiver::ListZipEntries(f.HeldFullPath(n).use(), *Listview1);
+        Archiver::ListZipEntries(f.HeldFullPath(n), *Listview1);
     } catch (const plat::FileError& e) {
         // A name that is no file at all (a named pipe, a device) is said
         // so; the listing says nothing else of its end.
@@ -172,7 +172,7 @@ ZipView::CopyResult ZipView::CopyEntry(const QString& name, const QString& folde
             // a device is no file of the archive, and another folder would
             // not make it one.
             QFile probe;
-            plat::fs::openForReading(probe, source);
+            plat::fs::openForReading(probe, plat::unheld(source));
         } catch (const plat::FileError& e) {
             if (!e.explained()) throw;
             if (why) *why = e.detail();
@@ -180,7 +180,7 @@ ZipView::CopyResult ZipView::CopyEntry(const QString& name, const QString& folde
         }
         const QString dir = plat::drives::normalize(folder);
         const QString target = plat::winpath::freeName(dir, name, plat::fs::pathExists);
-        plat::fs::copyFile(source, target);
+        plat::fs::copyFile(plat::unheld(source), target);
         return CopyResult::Copied;
     } catch (const plat::FileError&) {
         return CopyResult::Failed;
