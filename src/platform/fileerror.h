@@ -31,6 +31,7 @@ enum class FileCause {
     SearchPermission,   // a folder on the way may not be opened
     ReadOnlyFileSystem, // the drive is mounted read-only
     LinkToFolder,       // a link stands where the folder itself is meant
+    NotAnswering,       // a FUSE or network drive gave no answer in time (stalls.h)
 };
 
 class FileError : public std::runtime_error {

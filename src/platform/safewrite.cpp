@@ -1,4 +1,5 @@
 #include "platform/safewrite.h"
+#include "platform/stalls.h"
 #include "platform/writesupport.h"
 
 #include "platform/drives.h"
@@ -244,22 +245,28 @@ using namespace detail;
 
 // --- folders held for a run of copies ---
 
-TargetFolder::TargetFolder(const QString& winFolder)
-    : m_win(winFolder), m_folder(std::make_unique<Folder>(openFolder(drives::toHost(winFolder))))
+// On a drive that may stop answering, the folder is opened on a worker
+// (stalls.h), and every later look at it too.
+TargetFolder::TargetFolder(const QString& winFolder) : TargetFolder(HeldPath(winFolder, {}))
 {
 }
 
-TargetFolder::TargetFolder(const HeldPath& folder)
-    : m_win(folder.path()), m_folder(std::make_unique<Folder>(openFolder(folder.host())))
+TargetFolder::TargetFolder(const HeldPath& folder) : m_win(folder.path())
 {
-    folder.checkOpened(m_folder->fd.get());
+    const QString host = folder.host();
+    m_folder = std::make_shared<Folder>(stalls::run(host, [folder, host] {
+        Folder f = openFolder(host);
+        folder.checkOpened(f.fd.get());
+        return f;
+    }));
 }
 
 TargetFolder::~TargetFolder() = default;
 
 void TargetFolder::check() const
 {
-    checkStillThere(*m_folder);
+    const std::shared_ptr<const Folder> folder = m_folder;
+    stalls::run(folder->host, [folder] { checkStillThere(*folder); });
 }
 
 // --- whole files ---
@@ -317,7 +324,7 @@ void writeFileAtomic(const QString& winPath, const QByteArray& d)
     writeFileAtomic(HeldPath(winPath, {}), d);
 }
 
-void writeFileAtomic(const HeldPath& path, const QByteArray& d)
+static void writeNow(const HeldPath& path, const QByteArray& d)
 {
     // Read-only targets are refused even for root; the checks also give
     // the precise numbers. A new file gets the usual bits minus the umask;
@@ -329,7 +336,20 @@ void writeFileAtomic(const HeldPath& path, const QByteArray& d)
     saveWhole(t, d, t.exists ? creationMode(t.st.st_mode) : 0666, [](int) {});
 }
 
-void writeOwnFile(const QString& winPath, const QByteArray& d, const QString& modelWinPath)
+void writeFileAtomic(const HeldPath& path, const QByteArray& d)
+{
+    QString host;
+    try {
+        host = path.host();
+    } catch (const FileError&) {
+        // no drive: the save itself tells it
+    }
+    // On a drive that may stop answering, on a worker (stalls.h); the
+    // content is shared with it, not copied.
+    stalls::run(host, [path, d] { writeNow(path, d); });
+}
+
+static void writeOwnNow(const QString& winPath, const QByteArray& d, const QString& modelWinPath)
 {
     const QString host = drives::toHost(winPath);
     QByteArray folder, name;
@@ -357,6 +377,19 @@ void writeOwnFile(const QString& winPath, const QByteArray& d, const QString& mo
         dropAccessList(fd); // its bits alone say who may read it
         ::fchmod(fd, bits);
     });
+}
+
+void writeOwnFile(const QString& winPath, const QByteArray& d, const QString& modelWinPath)
+{
+    QStringList hosts;
+    for (const QString& p : {winPath, modelWinPath}) {
+        try {
+            if (!p.isEmpty()) hosts.append(drives::toHost(p));
+        } catch (const FileError&) {
+            // no drive: the save itself tells it
+        }
+    }
+    stalls::run(hosts, [winPath, d, modelWinPath] { writeOwnNow(winPath, d, modelWinPath); });
 }
 
 } // namespace plat::fs
