@@ -2932,10 +2932,10 @@ class TstFileOps : public QObject {
             try {
                 step();
             } catch (const FileError& e) {
-                if (e.cause() != FileCause::NotAnswering) return "other " + QString::number(e.number());
-                return QString::number(e.number()) + (e.message().contains("not answering")
-                                                          ? " not answering"
-                                                          : " unnamed");
+                if (e.cause() != FileCause::NotAnswering)
+                    return "other " + QString::number(e.number());
+                return QString::number(e.number()) +
+                       (e.message().contains("not answering") ? " not answering" : " unnamed");
             }
             return QStringLiteral("answered");
         };
@@ -2943,11 +2943,18 @@ class TstFileOps : public QObject {
             {"pane refresh",
              [&] { return failure([&] { fs::folderNames(shareFolder.join("sub")); }); }},
             {"file read", [&] { return failure([] { fs::readFile("C:\\share\\a.txt"); }); }},
-            {"save", [&] { return failure([] { fs::writeFileAtomic(HeldPath("C:\\share\\n.txt"), "n"); }); }},
+            {"save",
+             [&] {
+                 return failure([] { fs::writeFileAtomic(HeldPath("C:\\share\\n.txt"), "n"); });
+             }},
             {"paste into it",
-             [&] { return failure([&] { fs::copyFile(fromLocal, "x.txt", intoShare, "x.txt"); }); }},
+             [&] {
+                 return failure([&] { fs::copyFile(fromLocal, "x.txt", intoShare, "x.txt"); });
+             }},
             {"paste from it",
-             [&] { return failure([&] { fs::copyFile(fromShare, "a.txt", intoLocal, "a.txt"); }); }},
+             [&] {
+                 return failure([&] { fs::copyFile(fromShare, "a.txt", intoLocal, "a.txt"); });
+             }},
             {"search walk",
              [&] { return "passed over " + QString::number(walked.SubFolders().size()); }},
         };

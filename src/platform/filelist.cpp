@@ -164,7 +164,7 @@ Reading readFolder(const QString& host, const HeldPath& folder = {})
     const int dfd = ::dirfd(dir);
     if (::fstat(dfd, &r.st) == 0) r.settle = settleNanos(dfd);
     while (dirent* ent = ::readdir(dir)) {
-        stalls::answering(); // a slow drive whose entries keep coming is waited for
+        stalls::answering();                 // a slow drive whose entries keep coming is waited for
         if (ent->d_name[0] == '.') continue; // hidden, and "." / ".."
         bool isDir = false, isFile = false;
         if (ent->d_type == DT_DIR) {
@@ -345,8 +345,8 @@ static bool statPath(const QString& winPath, struct stat& st, bool followLink = 
     const auto got = stalls::run(host, [host, followLink] {
         const QByteArray h = drives::hostBytes(host);
         std::pair<bool, struct stat> out{};
-        out.first =
-            (followLink ? ::stat(h.constData(), &out.second) : ::lstat(h.constData(), &out.second)) == 0;
+        out.first = (followLink ? ::stat(h.constData(), &out.second)
+                                : ::lstat(h.constData(), &out.second)) == 0;
         return out;
     });
     st = got.second;

@@ -67,8 +67,7 @@ QStringList scan(DIR* dir, Kind kind, bool withHidden)
 // A walk shows no message of its own: a folder on a drive that is not
 // answering lists nothing, as an unreadable one, and the stall is told once
 // (stalls.h).
-template <class F>
-QStringList guarded(const QString& host, F read)
+template <class F> QStringList guarded(const QString& host, F read)
 {
     const stalls::Quiet quiet;
     try {

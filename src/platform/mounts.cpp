@@ -174,7 +174,8 @@ QList<Mount> mountsOfKinds(const QByteArray& mountinfo, bool (*keep)(const QByte
         if (dash < 0) return false;
         const qsizetype at = dash + 3;
         const qsizetype end = line.indexOf(' ', at);
-        const QByteArray type = unescaped(line.sliced(at, (end < 0 ? line.size() : end) - at).toByteArray());
+        const QByteArray type =
+            unescaped(line.sliced(at, (end < 0 ? line.size() : end) - at).toByteArray());
         if (!keep(type)) return false;
         if (auto m = parseLine(line)) out.append(*m);
         return false;

@@ -247,9 +247,7 @@ using namespace detail;
 
 // On a drive that may stop answering, the folder is opened on a worker
 // (stalls.h), and every later look at it too.
-TargetFolder::TargetFolder(const QString& winFolder) : TargetFolder(HeldPath(winFolder, {}))
-{
-}
+TargetFolder::TargetFolder(const QString& winFolder) : TargetFolder(HeldPath(winFolder, {})) {}
 
 TargetFolder::TargetFolder(const HeldPath& folder) : m_win(folder.path())
 {
