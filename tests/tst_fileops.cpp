@@ -5,6 +5,8 @@
 #include "platform/drives.h"
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
+#include "platform/folderobject.h"
+#include "platform/stalls.h"
 #include "platform/trash.h"
 #include "platform/volumes.h"
 
@@ -2901,6 +2903,106 @@ class TstFileOps : public QObject {
         const QByteArray second = volumes::atMountPoint(point);
         QVERIFY(!second.isEmpty());
         QVERIFY(second != first);
+    }
+
+    // A FUSE drive whose program is stopped (as when the network drops under
+    // an sshfs share) holds up no step: each road on it ends within the
+    // deadline with 71, naming the drive, or passes over what it could not
+    // read; a held path on it asks its program nothing; the local drive goes
+    // on meanwhile; and once the program goes on, the drive works again.
+    void aStoppedDriveHoldsUpNoStep()
+    {
+        const QString store = c("store"), point = c("share");
+        QDir().mkpath(store + "/sub");
+        QDir().mkpath(point);
+        QDir().mkpath(c("from"));
+        put(store + "/a.txt", "on the share\n");
+        put(c("from/x.txt"), "local\n");
+        const QString log = c("requests.log");
+        qputenv("QUORBIX_LATEFS_LOG", QFile::encodeName(log));
+        LateDrive share(store, point, 1 << 20);
+        qunsetenv("QUORBIX_LATEFS_LOG");
+        if (!share.mounted()) QSKIP(qPrintable(share.why()));
+        const pid_t program = share.program();
+        QVERIFY(program > 0);
+        const auto resume = qScopeGuard([program] { ::kill(program, SIGCONT); });
+        stalls::setDeadline(1000);
+        const auto deadline = qScopeGuard([] { stalls::setDeadline(0); });
+        QVERIFY(stalls::driveOf(point).has_value());
+        QVERIFY(!stalls::driveOf(c("from")).has_value());
+
+        // A held path on the drive asks its program nothing.
+        QVERIFY(QFile::resize(log, 0));
+        const HeldPath deep("C:\\share\\sub\\a\\b\\c");
+        QVERIFY(!deep.volume().isEmpty());
+        QVERIFY(deep.onItsVolume());
+        QCOMPARE(get(log), QByteArray());
+
+        // Each road, taken with the program stopped. What it holds was made
+        // while the drive answered.
+        const HeldPath shareFolder("C:\\share"), localFolder("C:\\from");
+        fs::TargetFolder intoShare(shareFolder), intoLocal(localFolder);
+        fs::SourceFolder fromShare(shareFolder), fromLocal(localFolder);
+        const Folder walked = FileSystemObject().GetFolder(shareFolder);
+        struct Road {
+            const char* name;
+            std::function<QString()> take;
+        };
+        const auto failure = [](const std::function<void()>& step) {
+            try {
+                step();
+            } catch (const FileError& e) {
+                if (e.cause() != FileCause::NotAnswering)
+                    return "other " + QString::number(e.number());
+                return QString::number(e.number()) +
+                       (e.message().contains("not answering") ? " not answering" : " unnamed");
+            }
+            return QStringLiteral("answered");
+        };
+        const std::vector<Road> roads = {
+            {"pane refresh",
+             [&] { return failure([&] { fs::folderNames(shareFolder.join("sub")); }); }},
+            {"file read", [&] { return failure([] { fs::readFile(plat::unheld("C:\\share\\a.txt")); }); }},
+            {"save",
+             [&] {
+                 return failure([] { fs::writeFileAtomic(HeldPath("C:\\share\\n.txt"), "n"); });
+             }},
+            {"paste into it",
+             [&] {
+                 return failure([&] { fs::copyFile(fromLocal, "x.txt", intoShare, "x.txt"); });
+             }},
+            {"paste from it",
+             [&] {
+                 return failure([&] { fs::copyFile(fromShare, "a.txt", intoLocal, "a.txt"); });
+             }},
+            {"search walk",
+             [&] { return "passed over " + QString::number(walked.SubFolders().size()); }},
+        };
+        const QMap<QString, QString> expected = {
+            {"search walk", "passed over 0"},
+        };
+        for (const Road& road : roads) {
+            QCOMPARE(::kill(program, SIGSTOP), 0);
+            QElapsedTimer clock;
+            clock.start();
+            QCOMPARE(road.take(), expected.value(road.name, "71 not answering"));
+            QVERIFY2(clock.elapsed() < 10000, road.name);
+            // Marked: the next step fails at once, and the local drive goes on.
+            clock.restart();
+            QCOMPARE(failure([] { fs::folderNames(HeldPath("C:\\share")); }),
+                     QStringLiteral("71 not answering"));
+            QVERIFY(fs::folderNames(localFolder)->files.contains("x.txt"));
+            QVERIFY2(clock.elapsed() < 500, road.name);
+            // The program goes on: the call that waited returns.
+            QCOMPARE(::kill(program, SIGCONT), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(stalls::workersRunning(), 0, 30000);
+        }
+        // What was given up on and answered later went no further.
+        QVERIFY(!QFile::exists(store + "/n.txt") && !QFile::exists(store + "/x.txt"));
+        QCOMPARE(fs::folderNames(shareFolder)->files, QStringList{"a.txt"});
+        QCOMPARE(fs::readFile(plat::unheld("C:\\share\\a.txt")), QByteArray("on the share\n"));
+        fs::copyFile(fromLocal, "x.txt", intoShare, "x.txt");
+        QCOMPARE(get(store + "/x.txt"), QByteArray("local\n"));
     }
 
     // A FUSE drive of a disk (fuseblk, as NTFS and exFAT sticks are

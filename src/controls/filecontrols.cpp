@@ -3,6 +3,7 @@
 #include "platform/drives.h"
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
+#include "platform/stalls.h"
 #include "platform/winpath.h"
 
 #include <QAbstractItemView>
@@ -244,6 +245,9 @@ void DirListBox::fill(plat::fs::Reread how)
 {
     QStringList parts = m_path.mid(3).split('\\', Qt::SkipEmptyParts);
     try {
+        // A list shows no message of its own: a drive not answering is
+        // told once a stall (stalls.h), and the list shows nothing of it.
+        const plat::stalls::Quiet quiet;
         // Another volume's folders never show under this one's path.
         m_names = plat::fs::folderNames(held(), how);
     } catch (const plat::FileError&) {
@@ -379,6 +383,7 @@ std::shared_ptr<const plat::fs::FolderNames> FileListBox::readingOf(const plat::
                                                                     plat::fs::Reread how)
 {
     try {
+        const plat::stalls::Quiet quiet; // as DirListBox::fill
         // Another volume's files never show under this one's path.
         return plat::fs::folderNames(folder, how);
     } catch (const plat::FileError&) {

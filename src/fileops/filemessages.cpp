@@ -85,6 +85,10 @@ QString stoppedPasteText(const plat::FileError& e, bool targetHeld, const QStrin
                          const QStringList& notCopied)
 {
     if (targetHeld && targetFolderWentAway(e)) return notCopiedText(notCopied);
+    // A drive that stopped answering (its message came first): what was
+    // copied stays, and the rest waits for the drive.
+    if (e.cause() == plat::FileCause::NotAnswering)
+        return namesText(QStringLiteral("Copied"), copied) + notCopiedText(notCopied);
     if (e.number() != plat::ErrDeviceUnavailable || copied.isEmpty()) return QString();
     // A stick swapped on the way: what came from it stays.
     const QString cause = e.detail().isEmpty() ? QString() : "\n" + e.detail();

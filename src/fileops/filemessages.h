@@ -49,7 +49,8 @@ QString notCopiedText(const QStringList& names);
 // What follows the message of a paste that stopped at file `notCopied[0]`
 // with `e`: the files not copied when its target folder (held: opened
 // already) went away; after a stick swapped on the way, the cause and the
-// files copied from it before those not copied. Empty otherwise.
+// files copied from it before those not copied; after a drive that stopped
+// answering, the files copied and those not. Empty otherwise.
 QString stoppedPasteText(const plat::FileError& e, bool targetHeld, const QStringList& copied,
                          const QStringList& notCopied);
 

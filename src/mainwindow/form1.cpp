@@ -360,7 +360,12 @@ void Form1::PaneDriveChange(int n)
                 {plat::ErrPathNotFound,
                  "Either the destination doesn't exist or the path to the folder is misspelled or "
                  "incomplete"}});
-        if (!msg.isEmpty()) plat::MsgBox(msg);
+        // A drive not answering is named (stalls.h), as is a cause the
+        // platform words itself.
+        if (!e.message().isEmpty())
+            plat::MsgBox(e.message());
+        else if (!msg.isEmpty())
+            plat::MsgBox(msg);
     }
 }
 

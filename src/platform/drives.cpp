@@ -2,6 +2,7 @@
 
 #include "platform/fileerror.h"
 #include "platform/mounts.h"
+#include "platform/stalls.h"
 #include "platform/volumes.h"
 
 #include <QCoreApplication>
@@ -340,6 +341,7 @@ bool isSeparator(QChar c)
 
 QList<DriveEntry> table()
 {
+    if (stalls::detail::onWorker()) return stalls::onCaller([&] { return table(); });
     ensureLoaded();
     return state().entries;
 }
@@ -378,6 +380,7 @@ void reload()
 
 bool followMounts()
 {
+    if (stalls::detail::onWorker()) return stalls::onCaller([&] { return followMounts(); });
     ensureLoaded();
     State& s = state();
     const quint64 now = mounts::generation();
@@ -400,11 +403,13 @@ bool followMounts()
 
 quint64 mountsSeen()
 {
+    if (stalls::detail::onWorker()) return stalls::onCaller([&] { return mountsSeen(); });
     return state().mountsSeen;
 }
 
 quint64 tableGeneration()
 {
+    if (stalls::detail::onWorker()) return stalls::onCaller([&] { return tableGeneration(); });
     ensureLoaded();
     return state().generation;
 }
@@ -487,6 +492,7 @@ QByteArray volumeOf(QChar letter)
 
 std::optional<DriveEntry> find(QChar letter)
 {
+    if (stalls::detail::onWorker()) return stalls::onCaller([&] { return find(letter); });
     ensureLoaded();
     for (const DriveEntry& e : state().entries)
         if (e.letter == letter.toUpper()) return e;
@@ -732,6 +738,7 @@ QString toWindows(const QString& qtHostPath)
 
 QString toWindows(const QByteArray& hostPathIn)
 {
+    if (stalls::detail::onWorker()) return stalls::onCaller([&] { return toWindows(hostPathIn); });
     ensureLoaded();
     QByteArray abs = hostPathIn;
     if (!abs.startsWith('/')) {
@@ -769,6 +776,7 @@ QString toWindows(const QByteArray& hostPathIn)
 
 QString currentFolder()
 {
+    if (stalls::detail::onWorker()) return stalls::onCaller([&] { return currentFolder(); });
     State& s = state();
     if (s.current.isEmpty()) {
         ensureLoaded();

@@ -32,6 +32,7 @@ enum class FileCause {
     ReadOnlyFileSystem, // the drive is mounted read-only
     LinkToFolder,       // a link stands where the folder itself is meant
     OtherVolume,        // 68: the path leads to another volume than it was read from, or none
+    NotAnswering,       // a FUSE or network drive gave no answer in time (stalls.h)
 };
 
 class FileError : public std::runtime_error {

@@ -2,6 +2,7 @@
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
 #include "platform/mounts.h"
+#include "platform/stalls.h"
 #include "platform/writesupport.h"
 
 #include <QFileInfo>
@@ -16,6 +17,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -162,6 +164,7 @@ Reading readFolder(const QString& host, const HeldPath& folder = {})
     const int dfd = ::dirfd(dir);
     if (::fstat(dfd, &r.st) == 0) r.settle = settleNanos(dfd);
     while (dirent* ent = ::readdir(dir)) {
+        stalls::answering();                 // a slow drive whose entries keep coming is waited for
         if (ent->d_name[0] == '.') continue; // hidden, and "." / ".."
         bool isDir = false, isFile = false;
         if (ent->d_type == DT_DIR) {
@@ -234,7 +237,8 @@ QStringList filterNames(const QStringList& names, const QString& pattern)
 
 QStringList listFiles(const QString& winFolder, const QString& pattern)
 {
-    return filterNames(readFolder(drives::toHost(winFolder)).names.files, pattern);
+    const QString host = drives::toHost(winFolder);
+    return filterNames(stalls::run(host, [host] { return readFolder(host).names.files; }), pattern);
 }
 
 namespace {
@@ -263,7 +267,9 @@ std::shared_ptr<const FolderNames> keptReading(const QString& host)
     const QHash<QString, Held>& cache = held();
     const auto it = cache.constFind(host);
     struct stat st;
-    if (it == cache.cend() || it->mounts != mounts::generation() ||
+    // No reading of a drive that may stop answering is kept (its folder
+    // times come from elsewhere), and its folder is not looked at here.
+    if (it == cache.cend() || it->mounts != mounts::generation() || stalls::driveOf(host) ||
         ::stat(drives::hostBytes(host).constData(), &st) != 0)
         return {};
     const Stamps now = stampsOf(st);
@@ -279,7 +285,8 @@ std::shared_ptr<const FolderNames> readAndKeep(const QString& host, const HeldPa
     timespec began;
     ::clock_gettime(CLOCK_REALTIME, &began);
     const quint64 mountsAt = mounts::generation();
-    Reading r = readFolder(host, folder);
+    // On a drive that may stop answering, read on a worker (stalls.h).
+    Reading r = stalls::run(host, [host, folder] { return readFolder(host, folder); });
     auto names = std::make_shared<const FolderNames>(std::move(r.names));
     QHash<QString, Held>& cache = held();
     // Readings nobody holds any more are dropped.
@@ -320,14 +327,25 @@ void setFolderStampHook(void (*hook)(qint64& ctime, qint64& mtime))
     g_stampHook = hook;
 }
 
+// A look at a path; on a drive that is not answering, 71 (stalls.h).
 static bool statPath(const QString& winPath, struct stat& st, bool followLink = true)
 {
+    QString host;
     try {
-        const QByteArray h = drives::toHostBytes(winPath);
-        return (followLink ? ::stat(h.constData(), &st) : ::lstat(h.constData(), &st)) == 0;
+        host = drives::toHost(winPath);
+        drives::hostBytes(host);
     } catch (const FileError&) {
         return false;
     }
+    const auto got = stalls::run(host, [host, followLink] {
+        const QByteArray h = drives::hostBytes(host);
+        std::pair<bool, struct stat> out{};
+        out.first = (followLink ? ::stat(h.constData(), &out.second)
+                                : ::lstat(h.constData(), &out.second)) == 0;
+        return out;
+    });
+    st = got.second;
+    return got.first;
 }
 
 bool fileExists(const QString& winPath)
@@ -352,9 +370,11 @@ bool pathExists(const QString& winPath)
 qint64 fileLength(const QString& winPath)
 {
     const QString host = drives::toHost(winPath);
-    struct stat st;
-    if (::stat(drives::hostBytes(host).constData(), &st) != 0) raiseErrno(errno, host);
-    return st.st_size;
+    return stalls::run(host, [host] {
+        struct stat st;
+        if (::stat(drives::hostBytes(host).constData(), &st) != 0) raiseErrno(errno, host);
+        return qint64(st.st_size);
+    });
 }
 
 bool sameFile(const QString& a, const QString& b)
@@ -363,25 +383,53 @@ bool sameFile(const QString& a, const QString& b)
     return statPath(a, sa) && statPath(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+namespace {
+
+// The file a path names, opened and checked to be a plain file.
+Fd openPlainFile(const HeldPath& path, const QString& host)
+{
+    // Non-blocking until it is known to be a file: a pipe must not hang us.
+    Fd fd(detail::openHeld(path, host, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!fd.valid()) raiseOpenErrno(errno, host);
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) raiseErrno(errno, host);
+    if (!S_ISREG(st.st_mode)) raiseExplained(ErrPathFileAccess, notAFileText(st.st_mode));
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// The content of a file on a drive that may stop answering, read whole on
+// the worker into memory of the program's own: Qt's classes then read it
+// on the window's thread with no call to that drive.
+Fd inMemory(const Fd& file, const QString& host)
+{
+    Fd mem(::memfd_create("quorbix-read", MFD_CLOEXEC));
+    if (!mem.valid()) raiseErrno(errno, host);
+    QByteArray buf(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const ssize_t n = ::read(file.get(), buf.data(), size_t(buf.size()));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) raiseErrno(errno, host);
+        if (n == 0) break;
+        stalls::answering();
+        if (!detail::writeAll(mem.get(), buf.constData(), n)) raiseErrno(errno, host);
+    }
+    ::lseek(mem.get(), 0, SEEK_SET);
+    return mem;
+}
+
+} // namespace
+
 void openForReading(QFile& file, const HeldPath& path)
 {
     const QString host = path.host();
-    // Non-blocking until it is known to be a file: a pipe must not hang us.
-    const int fd = detail::openHeld(path, host, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) raiseOpenErrno(errno, host);
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        const int e = errno;
-        ::close(fd);
-        raiseErrno(e, host);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        raiseExplained(ErrPathFileAccess, notAFileText(st.st_mode));
-    }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    Fd fd = stalls::run(host, [path, host] {
+        Fd opened = openPlainFile(path, host);
+        return stalls::detail::onWorker() ? inMemory(opened, host) : std::move(opened);
+    });
+    const int raw = fd.release();
+    if (!file.open(raw, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(raw);
         raise(ErrPathFileAccess, file.errorString());
     }
 }

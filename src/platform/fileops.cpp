@@ -2,11 +2,13 @@
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
 #include "platform/safewrite.h"
+#include "platform/stalls.h"
 #include "platform/winpath.h"
 #include "platform/writesupport.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <exception>
 #include <fcntl.h>
@@ -46,7 +48,10 @@ off_t copyData(int in, int out, const struct stat& sst, bool fresh, int injected
                const QString& src, const QString& dst)
 {
     auto fail = [](int e, const QString& host) { raise(errorNumberFor(e, host), errorText(e)); };
-    constexpr qint64 kChunk = qint64(8) << 20;
+    // On a worker (a drive that may stop answering, stalls.h) in steps small
+    // enough that a slow link still answers each within the deadline.
+    const bool worker = stalls::detail::onWorker();
+    const qint64 kChunk = worker ? qint64(64) << 10 : qint64(8) << 20;
     bool kernelCopy = !injected;
     bool first = true;
     off_t flushed = 0;
@@ -78,7 +83,7 @@ off_t copyData(int in, int out, const struct stat& sst, bool fresh, int injected
                     fail(errno, dst);
                 }
             } else {
-                if (buf.isEmpty()) buf = QByteArray(1 << 20, Qt::Uninitialized);
+                if (buf.isEmpty()) buf = QByteArray(worker ? 64 << 10 : 1 << 20, Qt::Uninitialized);
                 n = ::pread(in, buf.data(), size_t(qMin<qint64>(want, buf.size())), inOff);
                 if (n < 0) {
                     if (errno == EINTR) continue;
@@ -103,6 +108,7 @@ off_t copyData(int in, int out, const struct stat& sst, bool fresh, int injected
                 outOff += n;
             }
             if (n == 0) break;
+            stalls::answering();
             if (flush && outOff - flushed >= kChunk) {
                 ::sync_file_range(out, flushed, outOff - flushed, SYNC_FILE_RANGE_WRITE);
                 flushed = outOff;
@@ -157,14 +163,14 @@ struct Source {
 };
 
 // With `in`, the source is the file `name` of that held folder.
-Source openSource(const HeldPath& source, const SourceFolder* in = nullptr,
+Source openSource(const HeldPath& source, const QString& host, int inFolder = -1,
                   const QByteArray& name = {})
 {
     Source s;
-    s.host = source.host();
+    s.host = host;
     const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    s.fd.reset(in ? ::openat(in->descriptor(), name.constData(), flags)
-                  : openHeld(source, s.host, flags));
+    s.fd.reset(inFolder >= 0 ? ::openat(inFolder, name.constData(), flags)
+                             : openHeld(source, s.host, flags));
     if (!s.fd.valid()) {
         const int e = errno;
         struct stat st;
@@ -210,11 +216,28 @@ int takeInjected()
     return injected;
 }
 
-} // namespace
-
-void copyFile(const HeldPath& source, const QString& target)
+// The host path of a path, or nothing where it has none (the step itself
+// then tells why): what a step names, to know whether it may stall.
+QString hostOr(const HeldPath& path)
 {
-    const int injected = takeInjected();
+    try {
+        return path.host();
+    } catch (const FileError&) {
+        return {};
+    }
+}
+
+QString hostOr(const QString& winPath)
+{
+    try {
+        return drives::toHost(winPath);
+    } catch (const FileError&) {
+        return {};
+    }
+}
+
+void copyTo(const HeldPath& source, const QString& target, int injected)
+{
     // The target's folder is opened and held before the source, as a run
     // of copies holds it: whoever watches the source being opened and then
     // swaps the folder for a link to another one changes nothing, the copy
@@ -229,10 +252,20 @@ void copyFile(const HeldPath& source, const QString& target)
     } catch (const FileError&) {
         folderFailure = std::current_exception();
     }
-    const Source s = openSource(source);
+    const Source s = openSource(source, source.host());
     step("opened");
     if (folderFailure) std::rethrow_exception(folderFailure);
     copyInto(s, *in, name, injected);
+}
+
+} // namespace
+
+void copyFile(const HeldPath& source, const QString& target)
+{
+    const int injected = takeInjected();
+    // On a drive that may stop answering, on a worker (stalls.h).
+    stalls::run({hostOr(source), hostOr(target)},
+                [source, target, injected] { copyTo(source, target, injected); });
 }
 
 namespace {
@@ -252,10 +285,17 @@ QByteArray singleName(const QString& name)
 void copyFile(const HeldPath& source, const TargetFolder& into, const QString& name)
 {
     const int injected = takeInjected();
-    const Source s = openSource(source);
-    step("opened");
-    into.check();
-    copyInto(s, into.held(), singleName(name), injected);
+    const QByteArray single = singleName(name);
+    // What the worker uses, it holds: the target folder stays open while
+    // a step given up on still runs.
+    const std::shared_ptr<const Folder> folder = into.shared();
+    const QString host = hostOr(source);
+    stalls::run({host, folder->host}, [source, host, folder, single, injected] {
+        const Source s = openSource(source, host.isEmpty() ? source.host() : host);
+        step("opened");
+        checkStillThere(*folder);
+        copyInto(s, *folder, single, injected);
+    });
 }
 
 namespace {
@@ -275,10 +315,14 @@ Folder openSourceFolder(const QString& host)
 
 } // namespace
 
-SourceFolder::SourceFolder(const HeldPath& folder)
-    : m_held(folder), m_folder(std::make_unique<Folder>(openSourceFolder(folder.host())))
+SourceFolder::SourceFolder(const HeldPath& folder) : m_held(folder)
 {
-    folder.checkOpened(m_folder->fd.get());
+    const QString host = folder.host();
+    m_folder = std::make_shared<Folder>(stalls::run(host, [folder, host] {
+        Folder f = openSourceFolder(host);
+        folder.checkOpened(f.fd.get());
+        return f;
+    }));
 }
 
 SourceFolder::~SourceFolder() = default;
@@ -292,10 +336,17 @@ void copyFile(const SourceFolder& from, const QString& name, const TargetFolder&
               const QString& targetName)
 {
     const int injected = takeInjected();
-    const Source s = openSource(from.path().join(name), &from, singleName(name));
-    step("opened");
-    into.check();
-    copyInto(s, into.held(), singleName(targetName), injected);
+    const QByteArray sourceName = singleName(name), single = singleName(targetName);
+    const HeldPath source = from.path().join(name);
+    const QString sourceHost = hostOr(source);
+    const std::shared_ptr<const Folder> in = from.m_folder, folder = into.shared();
+    stalls::run({in->host, folder->host},
+                [source, sourceHost, in, sourceName, folder, single, injected] {
+                    const Source s = openSource(source, sourceHost, in->fd.get(), sourceName);
+                    step("opened");
+                    checkStillThere(*folder);
+                    copyInto(s, *folder, single, injected);
+                });
 }
 
 RenameSeam::~RenameSeam() = default;
@@ -431,7 +482,7 @@ void setRenameSeam(RenameSeam* seam)
     g_renameSeam = seam;
 }
 
-void rename(const HeldPath& from, const QString& to)
+static void renameNow(const HeldPath& from, const QString& to)
 {
     const QString src = from.host();
     const QString dst = drives::toHost(to);
@@ -476,7 +527,13 @@ void rename(const HeldPath& from, const QString& to)
     }
 }
 
-void makeFolder(const HeldPath& path)
+void rename(const HeldPath& from, const QString& to)
+{
+    // On a drive that may stop answering, on a worker (stalls.h).
+    stalls::run({hostOr(from), hostOr(to)}, [from, to] { renameNow(from, to); });
+}
+
+static void makeHeldFolderNow(const HeldPath& path)
 {
     const QString host = path.host();
     if (path.volume().isEmpty()) {
@@ -490,7 +547,12 @@ void makeFolder(const HeldPath& path)
         raiseErrno(name.isEmpty() ? EEXIST : errno, host);
 }
 
-void removeFolder(const HeldPath& path)
+void makeFolder(const HeldPath& path)
+{
+    stalls::run(hostOr(path), [path] { makeHeldFolderNow(path); });
+}
+
+static void removeFolderNow(const HeldPath& path)
 {
     if (!path.volume().isEmpty()) drives::followMounts();
     const QString norm = drives::normalize(path.path());
@@ -541,18 +603,44 @@ void removeFolder(const HeldPath& path)
     }
 }
 
-void removeFile(const QString& winPath)
+void removeFolder(const HeldPath& path)
+{
+    stalls::run(hostOr(path), [path] { removeFolderNow(path); });
+}
+
+static void removeFileNow(const QString& winPath)
 {
     const QString host = drives::toHost(winPath);
     if (::unlink(enc(host).constData()) != 0) raiseErrno(errno, host);
 }
 
-FileReader::FileReader(const HeldPath& path, qint64 limit) : m_host(path.host()), m_limit(limit)
+void removeFile(const QString& winPath)
 {
-    // Non-blocking until it is known to be a file: the open of a named pipe
-    // with no writer would wait for one for good.
-    m_fd = openHeld(path, m_host, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (m_fd < 0) raiseOpenErrno(errno, m_host);
+    stalls::run(hostOr(winPath), [winPath] { removeFileNow(winPath); });
+}
+
+FileReader::FileReader(const HeldPath& path, qint64 limit)
+    : m_host(path.host()), m_limit(limit)
+{
+    struct Opened {
+        Fd fd;
+        struct stat st {};
+    };
+    const QString host = m_host;
+    Opened opened = stalls::run(host, [path, host] {
+        // Non-blocking until it is known to be a file: the open of a named
+        // pipe with no writer would wait for one for good.
+        Opened o;
+        o.fd.reset(openHeld(path, host, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        if (!o.fd.valid()) raiseOpenErrno(errno, host);
+        if (::fstat(o.fd.get(), &o.st) != 0) raiseErrno(errno, host);
+        // A device or a pipe never ends, or ends when someone else says so.
+        if (!S_ISREG(o.st.st_mode)) raiseExplained(ErrPathFileAccess, notAFileText(o.st.st_mode));
+        ::fcntl(o.fd.get(), F_SETFL, ::fcntl(o.fd.get(), F_GETFL) & ~O_NONBLOCK);
+        return o;
+    });
+    m_mayStall = stalls::driveOf(host).has_value();
+    m_fd = opened.fd.release();
     struct Guard {
         int* fd;
         ~Guard()
@@ -560,12 +648,7 @@ FileReader::FileReader(const HeldPath& path, qint64 limit) : m_host(path.host())
             if (fd) ::close(*fd);
         }
     } guard{&m_fd}; // a constructor that throws runs no destructor
-    struct stat st;
-    if (::fstat(m_fd, &st) != 0) raiseErrno(errno, m_host);
-    // A device or a pipe never ends, or ends when someone else says so.
-    if (!S_ISREG(st.st_mode)) raiseExplained(ErrPathFileAccess, notAFileText(st.st_mode));
-    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
-    m_size = st.st_size;
+    m_size = opened.st.st_size;
     // Told from the size alone, before a byte is read: a large sparse file
     // would take minutes to read only to be refused.
     if (m_limit >= 0 && m_size > m_limit)
@@ -583,7 +666,28 @@ FileReader::~FileReader()
 qsizetype FileReader::read(char* into, qsizetype max)
 {
     for (;;) {
-        const ssize_t n = ::read(m_fd, into, size_t(max));
+        ssize_t n = 0;
+        if (m_mayStall) {
+            // Into memory of the worker's own, handed over once read: a read
+            // given up on writes nowhere the caller still uses.
+            const int fd = m_fd;
+            const qsizetype step = std::min<qsizetype>(max, qsizetype(1) << 16);
+            const auto got = stalls::run(m_host, [fd, step] {
+                std::pair<int, QByteArray> out{0, QByteArray(step, Qt::Uninitialized)};
+                ssize_t r;
+                do
+                    r = ::read(fd, out.second.data(), size_t(step));
+                while (r < 0 && errno == EINTR);
+                out.first = r < 0 ? errno : 0;
+                out.second.truncate(r < 0 ? 0 : qsizetype(r));
+                return out;
+            });
+            errno = got.first;
+            n = got.first ? -1 : ssize_t(got.second.size());
+            if (n > 0) std::memcpy(into, got.second.constData(), size_t(n));
+        } else {
+            n = ::read(m_fd, into, size_t(max));
+        }
         if (n < 0) {
             if (errno == EINTR) continue;
             raiseErrno(errno, m_host);

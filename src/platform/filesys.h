@@ -126,10 +126,13 @@ class TargetFolder {
     // nothing.
     void check() const;
     const detail::Folder& held() const { return *m_folder; }
+    // The same, for a step that holds it while it runs (stalls.h: a step
+    // given up on goes on until the system returns).
+    std::shared_ptr<const detail::Folder> shared() const { return m_folder; }
 
   private:
     QString m_win;
-    std::unique_ptr<detail::Folder> m_folder;
+    std::shared_ptr<detail::Folder> m_folder;
 };
 // Copies source into the held folder under a single name, as copyFile
 // does, once check() has found the folder still where it was (76 when it
@@ -151,7 +154,9 @@ class SourceFolder {
 
   private:
     HeldPath m_held;
-    std::unique_ptr<detail::Folder> m_folder;
+    std::shared_ptr<detail::Folder> m_folder;
+    friend void copyFile(const SourceFolder& from, const QString& name, const TargetFolder& into,
+                         const QString& targetName);
 };
 // Copies the file `name` of the held source folder into the target folder
 // under `targetName`, as copyFile does.
@@ -227,6 +232,7 @@ class FileReader {
     qint64 m_size = 0;
     qint64 m_done = 0;
     int m_fd = -1;
+    bool m_mayStall = false; // on a drive that may stop answering: read on a worker
 };
 // Memory that a large read is about to fill from its start. Most of the
 // time of such a read goes into the system handing the memory out (and

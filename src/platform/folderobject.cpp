@@ -4,6 +4,7 @@
 #include "platform/drives.h"
 #include "platform/fd.h"
 #include "platform/fileerror.h"
+#include "platform/stalls.h"
 #include "platform/volumes.h"
 #include "platform/winpath.h"
 
@@ -30,6 +31,7 @@ QStringList scan(DIR* dir, Kind kind, bool withHidden)
     const int dfd = ::dirfd(dir);
     QStringList out;
     while (const dirent* ent = ::readdir(dir)) {
+        stalls::answering();
         const char* n = ent->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
         if (n[0] == '.' && !withHidden) continue;
@@ -62,6 +64,20 @@ QStringList scan(DIR* dir, Kind kind, bool withHidden)
     return out;
 }
 
+// A walk shows no message of its own: a folder on a drive that is not
+// answering lists nothing, as an unreadable one, and the stall is told once
+// (stalls.h).
+template <class F> QStringList guarded(const QString& host, F read)
+{
+    const stalls::Quiet quiet;
+    try {
+        return stalls::run(host, std::move(read));
+    } catch (const FileError& e) {
+        if (e.cause() != FileCause::NotAnswering) throw;
+        return {};
+    }
+}
+
 QStringList scan(const QString& winFolder, Kind kind, bool withHidden)
 {
     QString host;
@@ -70,18 +86,29 @@ QStringList scan(const QString& winFolder, Kind kind, bool withHidden)
     } catch (const FileError&) {
         return {};
     }
-    return scan(::opendir(drives::hostBytes(host).constData()), kind, withHidden);
+    return guarded(host, [host, kind, withHidden] {
+        return scan(::opendir(drives::hostBytes(host).constData()), kind, withHidden);
+    });
 }
 
 // A folder opened earlier is read from what it opened, not by its name.
-QStringList scan(const Folder& folder, const Fd* fd, Kind kind, bool withHidden)
+QStringList scan(const Folder& folder, const std::shared_ptr<const Fd>& fd, Kind kind,
+                 bool withHidden)
 {
     if (!fd) return scan(folder.Path(), kind, withHidden);
-    const int again = ::openat(fd->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (again < 0) return {};
-    DIR* dir = ::fdopendir(again);
-    if (!dir) ::close(again);
-    return scan(dir, kind, withHidden);
+    QString host;
+    try {
+        host = drives::toHost(folder.Path());
+    } catch (const FileError&) {
+        // no drive for it now: read from what it opened all the same
+    }
+    return guarded(host, [fd, kind, withHidden] {
+        const int again = ::openat(fd->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (again < 0) return QStringList();
+        DIR* dir = ::fdopendir(again);
+        if (!dir) ::close(again);
+        return scan(dir, kind, withHidden);
+    });
 }
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
@@ -96,7 +123,7 @@ bool wildcardMatches(const QString& name, const QString& pattern)
 
 QStringList Folder::SubFolders() const
 {
-    QStringList out = scan(*this, m_fd.get(), Kind::Folders, true);
+    QStringList out = scan(*this, m_fd, Kind::Folders, true);
     for (QString& name : out)
         name = FileSystemObject::BuildPath(m_path, name);
     return out;
@@ -107,9 +134,14 @@ Folder FileSystemObject::GetFolder(const QString& path) const
     // an empty path names no folder (not the current one)
     if (path.trimmed().isEmpty()) raise(ErrPathNotFound);
     const QString win = drives::normalize(path);
-    struct stat st;
-    const QByteArray host = drives::toHostBytes(win);
-    if (::stat(host.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) raise(ErrPathNotFound);
+    const QString host = drives::toHost(win);
+    const QByteArray bytes = drives::hostBytes(host);
+    const stalls::Quiet quiet;
+    const bool folder = stalls::run(host, [bytes] {
+        struct stat st;
+        return ::stat(bytes.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    });
+    if (!folder) raise(ErrPathNotFound);
     return Folder(win);
 }
 
@@ -118,10 +150,15 @@ Folder FileSystemObject::GetFolder(const HeldPath& path) const
     if (path.volume().isEmpty()) return GetFolder(path.path());
     if (path.path().trimmed().isEmpty()) raise(ErrPathNotFound);
     Folder out(drives::normalize(path.path()));
-    const QByteArray host = drives::hostBytes(path.host());
-    auto fd = std::make_shared<Fd>(::open(host.constData(), kFolderFlags));
-    if (!fd->valid()) raise(ErrPathNotFound);
-    path.checkOpened(fd->get());
+    const QString host = path.host();
+    const QByteArray bytes = drives::hostBytes(host);
+    const stalls::Quiet quiet;
+    auto fd = stalls::run(host, [bytes, path] {
+        auto opened = std::make_shared<Fd>(::open(bytes.constData(), kFolderFlags));
+        if (!opened->valid()) raise(ErrPathNotFound);
+        path.checkOpened(opened->get());
+        return opened;
+    });
     out.m_volume = path.volume();
     volumes::ofSubfolder(fd->get(), {}, out.m_mount);
     out.m_fd = std::move(fd);
@@ -135,9 +172,14 @@ Folder Folder::SubFolder(const QString& path) const
     const QByteArray name = drives::hostBytes(host.mid(host.lastIndexOf('/') + 1));
     // A link put in the subfolder's place is not followed out of this
     // folder's volume.
-    auto fd = std::make_shared<Fd>(
-        ::openat(m_fd->get(), name.constData(), kFolderFlags | O_NOFOLLOW));
-    if (!fd->valid()) raise(ErrPathNotFound);
+    const std::shared_ptr<const Fd> in = m_fd;
+    const stalls::Quiet quiet;
+    auto fd = stalls::run(host, [in, name] {
+        auto opened =
+            std::make_shared<Fd>(::openat(in->get(), name.constData(), kFolderFlags | O_NOFOLLOW));
+        if (!opened->valid()) raise(ErrPathNotFound);
+        return opened;
+    });
     Folder out(path);
     out.m_mount = m_mount;
     out.m_volume = volumes::ofSubfolder(fd->get(), m_volume, out.m_mount);
@@ -160,7 +202,7 @@ QString FileEnumeration::First(const Folder& folder, const QString& pattern, int
     m_names.clear();
     m_next = 0;
     if (!pattern.isEmpty()) {
-        const QStringList all = scan(folder, folder.m_fd.get(), Kind::Files, attributes & vbHidden);
+        const QStringList all = scan(folder, folder.m_fd, Kind::Files, attributes & vbHidden);
         for (const QString& name : all)
             if (wildcardMatches(name, pattern)) m_names.append(name);
     }

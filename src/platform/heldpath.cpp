@@ -3,6 +3,7 @@
 #include "platform/drives.h"
 #include "platform/fileerror.h"
 #include "platform/mounts.h"
+#include "platform/stalls.h"
 #include "platform/volumes.h"
 
 namespace plat {
@@ -13,6 +14,7 @@ namespace {
 // path names no host file.
 volumes::Where whereNow(const QString& winPath)
 {
+    if (stalls::detail::onWorker()) return stalls::onCaller([&] { return whereNow(winPath); });
     // The letter as the mount table stands now (one poll while it stood still).
     drives::followMounts();
     try {
@@ -50,8 +52,11 @@ const QString& HeldPath::use() const
 
 void HeldPath::checkOpened(int fd) const
 {
-    if (m_volume.isEmpty() || volumes::ofDescriptor(fd) == m_volume) return;
-    refuse();
+    if (m_volume.isEmpty()) return;
+    // What the program knows of volumes is the window thread's: a step on
+    // a worker asks it (a look at the descriptor, nothing asked of its drive).
+    if (stalls::onCaller([&] { return volumes::ofDescriptor(fd); }) == m_volume) return;
+    stalls::onCaller([&] { refuse(); });
 }
 
 bool HeldPath::seenOnItsVolume() const

@@ -2,6 +2,7 @@
 
 #include "platform/drives.h"
 #include "platform/fileerror.h"
+#include "platform/stalls.h"
 
 #include <QByteArrayView>
 #include <QFile>
@@ -164,6 +165,24 @@ std::optional<Mount> mountWithId(const QByteArray& mountinfo, quint64 id)
     return found;
 }
 
+QList<Mount> mountsOfKinds(const QByteArray& mountinfo, bool (*keep)(const QByteArray& type))
+{
+    QList<Mount> out;
+    eachLine(mountinfo, [&](QByteArrayView line) {
+        // "... optional fields - type source super": the type follows " - ".
+        const qsizetype dash = line.indexOf(" - ");
+        if (dash < 0) return false;
+        const qsizetype at = dash + 3;
+        const qsizetype end = line.indexOf(' ', at);
+        const QByteArray type =
+            unescaped(line.sliced(at, (end < 0 ? line.size() : end) - at).toByteArray());
+        if (!keep(type)) return false;
+        if (auto m = parseLine(line)) out.append(*m);
+        return false;
+    });
+    return out;
+}
+
 bool pointHolds(const QString& point, const QString& host)
 {
     return point == QLatin1String("/") || host == point ||
@@ -208,12 +227,14 @@ QStringList pointsUnder(const QByteArray& mountinfo, const QStringList& folders)
 
 QByteArray tableText()
 {
+    if (stalls::detail::onWorker()) return stalls::onCaller([&] { return tableText(); });
     const State& s = state();
     return s.source ? s.source() : systemText();
 }
 
 QByteArray systemTableText()
 {
+    if (stalls::detail::onWorker()) return stalls::onCaller([&] { return systemTableText(); });
     return systemText();
 }
 
@@ -224,6 +245,7 @@ bool fromSeam()
 
 quint64 generation()
 {
+    if (stalls::detail::onWorker()) return stalls::onCaller([&] { return generation(); });
     State& s = state();
     if (s.source) {
         const QByteArray text = s.source();

@@ -35,6 +35,10 @@ struct Mount {
 // field, only that line decoded.
 std::optional<Mount> mountWithId(const QByteArray& mountinfo, quint64 id);
 
+// The mounts of the kinds `keep` takes (by the type field), each line
+// decoded only when its kind is taken: a look at two fields of the others.
+QList<Mount> mountsOfKinds(const QByteArray& mountinfo, bool (*keep)(const QByteArray& type));
+
 // Whether a host path is at or below a mount point (host paths, no
 // trailing slash but "/").
 bool pointHolds(const QString& point, const QString& host);

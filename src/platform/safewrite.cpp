@@ -1,4 +1,5 @@
 #include "platform/safewrite.h"
+#include "platform/stalls.h"
 #include "platform/writesupport.h"
 
 #include "platform/drives.h"
@@ -244,17 +245,24 @@ using namespace detail;
 
 // --- folders held for a run of copies ---
 
-TargetFolder::TargetFolder(const HeldPath& folder)
-    : m_win(folder.path()), m_folder(std::make_unique<Folder>(openFolder(folder.host())))
+// On a drive that may stop answering, the folder is opened on a worker
+// (stalls.h), and every later look at it too.
+TargetFolder::TargetFolder(const HeldPath& folder) : m_win(folder.path())
 {
-    folder.checkOpened(m_folder->fd.get());
+    const QString host = folder.host();
+    m_folder = std::make_shared<Folder>(stalls::run(host, [folder, host] {
+        Folder f = openFolder(host);
+        folder.checkOpened(f.fd.get());
+        return f;
+    }));
 }
 
 TargetFolder::~TargetFolder() = default;
 
 void TargetFolder::check() const
 {
-    checkStillThere(*m_folder);
+    const std::shared_ptr<const Folder> folder = m_folder;
+    stalls::run(folder->host, [folder] { checkStillThere(*folder); });
 }
 
 // --- whole files ---
@@ -307,7 +315,7 @@ mode_t currentUmask()
 
 } // namespace
 
-void writeFileAtomic(const HeldPath& path, const QByteArray& d)
+static void writeNow(const HeldPath& path, const QByteArray& d)
 {
     // Read-only targets are refused even for root; the checks also give
     // the precise numbers. A new file gets the usual bits minus the umask;
@@ -319,7 +327,20 @@ void writeFileAtomic(const HeldPath& path, const QByteArray& d)
     saveWhole(t, d, t.exists ? creationMode(t.st.st_mode) : 0666, [](int) {});
 }
 
-void writeOwnFile(const HeldPath& path, const QByteArray& d, const QString& modelWinPath)
+void writeFileAtomic(const HeldPath& path, const QByteArray& d)
+{
+    QString host;
+    try {
+        host = path.host();
+    } catch (const FileError&) {
+        // no drive: the save itself tells it
+    }
+    // On a drive that may stop answering, on a worker (stalls.h); the
+    // content is shared with it, not copied.
+    stalls::run(host, [path, d] { writeNow(path, d); });
+}
+
+static void writeOwnNow(const HeldPath& path, const QByteArray& d, const QString& modelWinPath)
 {
     QByteArray name;
     const Folder in = openHeldParent(path, &name);
@@ -345,6 +366,18 @@ void writeOwnFile(const HeldPath& path, const QByteArray& d, const QString& mode
         dropAccessList(fd); // its bits alone say who may read it
         ::fchmod(fd, bits);
     });
+}
+
+void writeOwnFile(const HeldPath& path, const QByteArray& d, const QString& modelWinPath)
+{
+    QStringList hosts;
+    try {
+        hosts.append(path.host());
+        if (!modelWinPath.isEmpty()) hosts.append(drives::toHost(modelWinPath));
+    } catch (const FileError&) {
+        // no drive: the save itself tells it
+    }
+    stalls::run(hosts, [path, d, modelWinPath] { writeOwnNow(path, d, modelWinPath); });
 }
 
 } // namespace plat::fs

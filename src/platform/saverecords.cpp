@@ -4,6 +4,7 @@
 #include "platform/drives.h"
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
+#include "platform/stalls.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -173,6 +174,7 @@ std::function<void(const QString&)>& noticeSink()
 
 void notice(const QString& text)
 {
+    if (stalls::detail::onWorker()) return stalls::onCaller([&] { notice(text); });
     if (noticeSink())
         noticeSink()(text);
     else

@@ -1,4 +1,5 @@
 #include "platform/trash.h"
+#include "platform/stalls.h"
 
 #include "platform/drives.h"
 #include "platform/fd.h"
@@ -404,8 +405,18 @@ bool realMoveToTrash(const QString& host, const HeldPath& held, QString* err)
     // file system directly keeps any desktop daemon out of it. One delete
     // at a time watches the trash: another's records must not be taken
     // away from it.
+    // A delete given up on while its drive stopped answering (stalls.h)
+    // may hold this until that drive answers: the others do not wait for it.
     static QMutex watching;
-    QMutexLocker lock(&watching);
+    if (!watching.tryLock(stalls::kDeadlineMs)) {
+        g_object_unref(file);
+        *err = QStringLiteral("The trash is busy with a file of a drive that is not answering.");
+        return false;
+    }
+    const struct Unlock {
+        QMutex& m;
+        ~Unlock() { m.unlock(); }
+    } unlock{watching};
     std::vector<Trash> trashes = trashesFor(item);
     Records::get().forget();
     for (Trash& t : trashes) {
@@ -511,7 +522,14 @@ bool moveToTrash(const HeldPath& path, QString* errorText)
             }
             ok = g_seam->moveToTrash(host, &err);
         } else {
-            ok = realMoveToTrash(host, path, &err);
+            // On a drive that may stop answering, on a worker (stalls.h).
+            const auto done = stalls::run(host, [host, path] {
+                QString why;
+                const bool moved = realMoveToTrash(host, path, &why);
+                return std::pair<bool, QString>(moved, why);
+            });
+            ok = done.first;
+            err = done.second;
         }
     } catch (const FileError& e) {
         err = reason(e);

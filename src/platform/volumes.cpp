@@ -3,6 +3,7 @@
 #include "platform/drives.h"
 #include "platform/fileerror.h"
 #include "platform/mounts.h"
+#include "platform/stalls.h"
 
 #include <QHash>
 
@@ -293,6 +294,16 @@ Where whereIs(const QString& host)
     }
     QByteArray path = bytesOf(host);
     if (path.isEmpty() || !path.startsWith('/')) return {};
+    // On a drive that may stop answering the walk's look-ups would go to
+    // its program or server (AT_STATX_DONT_SYNC spares the attributes, not
+    // the look-ups), and wait for good when it stopped: the path's volume
+    // is that of the deepest mount point holding it, by the table's text.
+    if (stalls::driveOf(host)) {
+        const auto m = mounts::mountHolding(mounts::systemTableText(), host);
+        if (!m) return {};
+        const Found f = systemMount(m->id, -1);
+        return {f.volume, f.point};
+    }
     // The nearest folder at or above the path: a file's volume is its
     // folder's, and a name not there yet will be made in its folder.
     struct statx sx {};

@@ -1,4 +1,5 @@
 #include "platform/writesupport.h"
+#include "platform/stalls.h"
 
 #include "platform/drives.h"
 #include "platform/fileerror.h"
@@ -94,6 +95,7 @@ Folder openHeldParent(const HeldPath& path, QByteArray* name)
 
 void step(const char* name)
 {
+    stalls::answering(); // a step given up on (stalls.h) goes no further
     if (g_stepHook) g_stepHook(name);
 }
 
