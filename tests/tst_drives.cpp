@@ -12,6 +12,7 @@
 #include "fileops/form2.h"
 #include "fileops/namer2.h"
 #include "filesearch/dig.h"
+#include "pictureview/realview.h"
 #include "platform/clipboard.h"
 #include "platform/drives.h"
 #include "platform/fileerror.h"
@@ -297,8 +298,9 @@ class TstDrives : public QObject {
     void cleanup()
     {
         Module1::TextChanged = false; // no question about the editor's text
-        for (auto unload : {&Textpad::UnloadIfLoaded, &Dig::UnloadIfLoaded, &Namer2::UnloadIfLoaded,
-                            &FoldMaker::UnloadIfLoaded, &Form2::UnloadIfLoaded})
+        for (auto unload :
+             {&Textpad::UnloadIfLoaded, &Dig::UnloadIfLoaded, &Namer2::UnloadIfLoaded,
+              &FoldMaker::UnloadIfLoaded, &Form2::UnloadIfLoaded, &RealView::UnloadIfLoaded})
             unload();
         Form1::UnloadIfLoaded();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -981,6 +983,102 @@ class TstDrives : public QObject {
             // A refreshed pane shows nothing of another volume under A's path.
             f.FileBox->Refresh();
             QCOMPARE(f.FileBox->ListCount(), 0);
+        }
+    }
+
+    // Pane 1 on a stick, then a step on it; pane 1 then picks C:. Nothing
+    // of the stick is open any more, whatever window the step left open:
+    // the user can eject it. As the superuser the stick is a real ext4
+    // volume, which must then unmount without force.
+    void nothingStaysOpenOnAStick_data()
+    {
+        QTest::addColumn<QString>("step");
+        for (const char* step :
+             {"nothing more", "a search, its window left open", "a search, its window closed",
+              "View Text, the editor open", "the picture viewer", "a copy list taken",
+              "a paste from it into C:"})
+            QTest::newRow(step) << QString(step);
+    }
+
+    void nothingStaysOpenOnAStick()
+    {
+        QFETCH(QString, step);
+        const QString point = volume("STICK");
+        Ext4Image real(volume("a.img"), "STICK");
+        QHash<QString, QByteArray> ids{{point, "uuid:a"}};
+        QByteArray text = mountInfo({point});
+        if (real.made()) {
+            QVERIFY(real.mount(point));
+        } else {
+            mounts::setTableSource([&] { return text; });
+            volumes::setSource([&](const QString& root) { return ids.value(root, "root"); });
+        }
+        fillStick(point, "A");
+        QVERIFY(testsupport::writeBitmap(point + "/photos/picture.bmp", 4, 4, qRgb(0, 0, 255)));
+        QDir().mkpath(volume("dest"));
+        tableFromMounts();
+        QVERIFY(drives::find('D') && drives::find('D')->hostRoot == point);
+        Form1& f = freshWindow();
+        f.DriveBox->setDrive("d:");
+        f.DirBox->setPath("D:\\photos");
+        QCOMPARE(f.FileBox->Path(), QString("D:\\photos"));
+
+        const auto search = [] {
+            Dig& dig = Dig::get();
+            dig.txtvalue->setText("D:\\photos");
+            dig.textval->setText("*.txt");
+            dig.Check1->setChecked(true); // its sub-folders too
+            dig.Command2->Press();
+            QVERIFY(dig.List1->ListCount() > 0);
+        };
+        if (step.startsWith("a search")) {
+            search();
+            if (step.endsWith("closed")) {
+                Dig::get().mnuExit_Click();
+                QVERIFY(!Dig::get().isVisible());
+            }
+        } else if (step.startsWith("View Text")) {
+            QVERIFY(testsupport::selectFiles(1, {"view.txt"}));
+            f.Text7->setText("1");
+            f.mnuOpenTextFile_Click();
+            QVERIFY(Textpad::IsLoaded());
+            QCOMPARE(Textpad::get().txtNote->Text().left(8), QString("A photos"));
+        } else if (step == "the picture viewer") {
+            QVERIFY(testsupport::selectFiles(1, {"picture.bmp"}));
+            testsupport::ScriptedDialogs dialogs;
+            dialogs.openFiles = {"D:\\photos\\picture.bmp"};
+            f.mnuBmp_Click();
+            QVERIFY(RealView::IsLoaded());
+            QCOMPARE(dialogs.shown, QStringList{"open"});
+        } else if (step != "nothing more") {
+            QVERIFY(testsupport::selectFiles(1, {"notes.txt"}));
+            f.CopyPane(1);
+            if (step.startsWith("a paste")) {
+                testsupport::showFolder(2, drives::toWindows(volume("dest")));
+                f.PastePane(2);
+                QCOMPARE(testsupport::contents(volume("dest/notes.txt")),
+                         QByteArray("A photos/notes.txt"));
+            }
+        }
+        f.DriveBox->setDrive("c:");
+        QCOMPARE(f.DirBox->Path().left(3), QString("C:\\"));
+
+        QStringList open;
+        const QDir fds("/proc/self/fd");
+        // A descriptor of a folder is a link to a folder: every entry counts.
+        for (const QString& fd :
+             fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char target[4096];
+            const QByteArray link = QFile::encodeName(fds.filePath(fd));
+            const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+            const QString named = n > 0 ? QFile::decodeName(QByteArray(target, n)) : QString();
+            if (named == point || named.startsWith(point + '/')) open.append(named);
+        }
+        QCOMPARE(open, QStringList());
+        if (real.made()) {
+            const QByteArray p = QFile::encodeName(point);
+            const int gone = ::umount2(p.constData(), 0);
+            QVERIFY2(gone == 0, std::strerror(errno));
         }
     }
 
