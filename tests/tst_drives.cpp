@@ -747,7 +747,7 @@ class TstDrives : public QObject {
             {ResultsPasted, "Device not available"},
             {ResultsRun, ""},
             {ResultsViewText, "Cannot open D:\\photos\\view.txt: Device unavailable"},
-            {OpenFolder, ""},
+            {OpenFolder, "Cannot open D:\\photos\\sub: Device not available\n%1"},
         };
         const QStringList names{"Delete",
                                 "Paste into the pane",
@@ -984,6 +984,117 @@ class TstDrives : public QObject {
             f.FileBox->Refresh();
             QCOMPARE(f.FileBox->ListCount(), 0);
         }
+    }
+
+    // Pane 1 on a stick's photos folder reached through C:; another stick
+    // of its label takes its point (or nothing changes: the control). A
+    // folder above the pane's folder opens as it is now, and so does C:
+    // picked again: the pane can always be walked out of, and walking down
+    // again shows the stick that is there now. A folder read from the
+    // first stick is refused, and the user is told why.
+    void walkingOutOfASwappedStick_data()
+    {
+        QTest::addColumn<bool>("swapped");
+        // "above", "root", "drive again", "down again" (to the stick's top
+        // and back into photos), "sub" (photos\sub, a row read from A)
+        QTest::addColumn<QString>("walk");
+        // where the pane is at the end: "~" stands for the folder holding
+        // the stick, as C: reaches it; "<C:>" for the folder C: opens on
+        QTest::addColumn<QString>("shows");
+        QTest::addColumn<QStringList>("files"); // its file list; "*" not looked at
+        QTest::addColumn<QString>("told");
+        const QStringList onB{"notes.txt", "only on B.txt", "setup.exe", "shared.jpg", "view.txt"};
+        const QStringList onA{"notes.txt", "setup.exe", "shared.jpg", "view.txt"};
+        const QStringList any{"*"};
+        QTest::newRow("B at the point: the folder above") << true << "above"
+                                                          << "~" << QStringList{"beside.txt"} << "";
+        QTest::newRow("B at the point: the drive's root") << true << "root"
+                                                          << "C:\\" << any << "";
+        QTest::newRow("B at the point: C: picked again") << true << "drive again"
+                                                         << "<C:>" << any << "";
+        QTest::newRow("B at the point: up and down again") << true << "down again"
+                                                           << "~\\STICK\\photos" << onB << "";
+        QTest::newRow("B at the point: a folder read from A")
+            << true << "sub"
+            << "~\\STICK\\photos" << any
+            << "Cannot open ~\\STICK\\photos\\sub: Device not available\n"
+               "~\\STICK now holds another volume than the one this was read from.";
+        QTest::newRow("no change: the folder above") << false << "above"
+                                                     << "~" << QStringList{"beside.txt"} << "";
+        QTest::newRow("no change: C: picked again") << false << "drive again"
+                                                    << "~\\STICK\\photos" << onA << "";
+        QTest::newRow("no change: up and down again") << false << "down again"
+                                                      << "~\\STICK\\photos" << onA << "";
+        QTest::newRow("no change: a sub-folder") << false << "sub"
+                                                 << "~\\STICK\\photos\\sub" << QStringList{} << "";
+    }
+
+    void walkingOutOfASwappedStick()
+    {
+        QFETCH(bool, swapped);
+        QFETCH(QString, walk);
+        QFETCH(QString, shows);
+        QFETCH(QStringList, files);
+        QFETCH(QString, told);
+        const QString point = volume("STICK");
+        QHash<QString, QByteArray> ids{{point, "uuid:a"}};
+        QByteArray text = mountInfo({point});
+        mounts::setTableSource([&] { return text; });
+        volumes::setSource([&](const QString& root) { return ids.value(root, "root"); });
+        fillStick(point, "A");
+        put(volume("beside.txt"), "C");
+        tableFromMounts();
+        const QString above = "C:" + QString(m_volumes->path()).replace('/', '\\');
+        const QString folder = above + "\\STICK\\photos";
+        const QString cFolder = drives::driveFolder('C');
+        Form1& f = freshWindow();
+        QCOMPARE(f.DriveBox->Drive().left(2), QString("c:"));
+        f.DirBox->setPath(folder);
+        QCOMPARE(f.FileBox->Path(), folder);
+        m_boxes->clear();
+
+        if (swapped) {
+            QDir(point).removeRecursively();
+            fillStick(point, "B");
+            put(point + "/photos/only on B.txt", "B");
+            ids.insert(point, "uuid:b");
+            text = mountInfo({point}, 90); // a new mount at the same point
+        }
+        const auto open = [&f](const QString& row) {
+            for (int i = 0; i < f.DirBox->ListCount(); ++i) {
+                if (f.DirBox->folderAt(i) != row) continue;
+                f.DirBox->setCurrentRow(i);
+                QTest::keyClick(f.DirBox, Qt::Key_Return);
+                return true;
+            }
+            return false;
+        };
+        if (walk == "above") {
+            QVERIFY(open(above));
+        } else if (walk == "root") {
+            QVERIFY(open("C:\\"));
+        } else if (walk == "drive again") {
+            const int c = f.DriveBox->findText(f.DriveBox->Drive());
+            QVERIFY(c >= 0);
+            emit f.DriveBox->activated(c);
+        } else if (walk == "down again") {
+            QVERIFY(open(above + "\\STICK"));
+            QCOMPARE(f.DirBox->Path(), above + "\\STICK");
+            QVERIFY(open(folder));
+        } else {
+            QVERIFY(open(folder + "\\sub"));
+        }
+        const QString expected = shows == "<C:>" ? cFolder : QString(shows).replace("~", above);
+        QCOMPARE(f.DirBox->Path(), expected);
+        QCOMPARE(f.FileBox->Path(), expected);
+        if (files != QStringList{"*"}) {
+            QStringList listed;
+            for (int i = 0; i < f.FileBox->ListCount(); ++i)
+                listed.append(f.FileBox->List(i));
+            QCOMPARE(listed, files);
+        }
+        QCOMPARE(m_boxes->prompts(),
+                 told.isEmpty() ? QStringList() : QStringList{told.replace("~", above)});
     }
 
     // Pane 1 on a stick, then a step on it; pane 1 then picks C:. Nothing
