@@ -1107,7 +1107,7 @@ class TstDrives : public QObject {
         for (const char* step :
              {"nothing more", "a search, its window left open", "a search, its window closed",
               "View Text, the editor open", "the picture viewer", "a copy list taken",
-              "a paste from it into C:"})
+              "a paste from it into C:", "a delete"})
             QTest::newRow(step) << QString(step);
     }
 
@@ -1161,6 +1161,11 @@ class TstDrives : public QObject {
             f.mnuBmp_Click();
             QVERIFY(RealView::IsLoaded());
             QCOMPARE(dialogs.shown, QStringList{"open"});
+        } else if (step == "a delete") {
+            QVERIFY(testsupport::selectFiles(1, {"notes.txt"}));
+            f.mnuDelete1_Click();
+            QCOMPARE(m_boxes->prompts(), QStringList());
+            QVERIFY(!QFile::exists(point + "/photos/notes.txt"));
         } else if (step != "nothing more") {
             QVERIFY(testsupport::selectFiles(1, {"notes.txt"}));
             f.CopyPane(1);
