@@ -12,6 +12,7 @@
 #include "fileops/form2.h"
 #include "fileops/namer2.h"
 #include "filesearch/dig.h"
+#include "pictureview/realview.h"
 #include "platform/clipboard.h"
 #include "platform/drives.h"
 #include "platform/fileerror.h"
@@ -297,8 +298,9 @@ class TstDrives : public QObject {
     void cleanup()
     {
         Module1::TextChanged = false; // no question about the editor's text
-        for (auto unload : {&Textpad::UnloadIfLoaded, &Dig::UnloadIfLoaded, &Namer2::UnloadIfLoaded,
-                            &FoldMaker::UnloadIfLoaded, &Form2::UnloadIfLoaded})
+        for (auto unload :
+             {&Textpad::UnloadIfLoaded, &Dig::UnloadIfLoaded, &Namer2::UnloadIfLoaded,
+              &FoldMaker::UnloadIfLoaded, &Form2::UnloadIfLoaded, &RealView::UnloadIfLoaded})
             unload();
         Form1::UnloadIfLoaded();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -744,7 +746,7 @@ class TstDrives : public QObject {
             {ResultsPasted, "Device not available"},
             {ResultsRun, ""},
             {ResultsViewText, "Cannot open D:\\photos\\view.txt: Device not available"},
-            {OpenFolder, ""},
+            {OpenFolder, "Cannot open D:\\photos\\sub: Device not available\n%1"},
         };
         const QStringList names{"Delete",
                                 "Paste into the pane",
@@ -1045,6 +1047,218 @@ class TstDrives : public QObject {
             // A refreshed pane shows nothing of another volume under A's path.
             f.FileBox->Refresh();
             QCOMPARE(f.FileBox->ListCount(), 0);
+        }
+    }
+
+    // Pane 1 on a stick's photos folder reached through C:; another stick
+    // of its label takes its point (or nothing changes: the control). A
+    // folder above the pane's folder opens as it is now, and so does C:
+    // picked again: the pane can always be walked out of, and walking down
+    // again shows the stick that is there now. A folder read from the
+    // first stick is refused, and the user is told why.
+    void walkingOutOfASwappedStick_data()
+    {
+        QTest::addColumn<bool>("swapped");
+        // "above", "root", "drive again", "down again" (to the stick's top
+        // and back into photos), "sub" (photos\sub, a row read from A)
+        QTest::addColumn<QString>("walk");
+        // where the pane is at the end: "~" stands for the folder holding
+        // the stick, as C: reaches it; "<C:>" for the folder C: opens on
+        QTest::addColumn<QString>("shows");
+        QTest::addColumn<QStringList>("files"); // its file list; "*" not looked at
+        QTest::addColumn<QString>("told");
+        const QStringList onB{"notes.txt", "only on B.txt", "setup.exe", "shared.jpg", "view.txt"};
+        const QStringList onA{"notes.txt", "setup.exe", "shared.jpg", "view.txt"};
+        const QStringList any{"*"};
+        QTest::newRow("B at the point: the folder above") << true << "above"
+                                                          << "~" << QStringList{"beside.txt"} << "";
+        QTest::newRow("B at the point: the drive's root") << true << "root"
+                                                          << "C:\\" << any << "";
+        QTest::newRow("B at the point: C: picked again") << true << "drive again"
+                                                         << "<C:>" << any << "";
+        QTest::newRow("B at the point: up and down again") << true << "down again"
+                                                           << "~\\STICK\\photos" << onB << "";
+        QTest::newRow("B at the point: a folder read from A")
+            << true << "sub"
+            << "~\\STICK\\photos" << any
+            << "Cannot open ~\\STICK\\photos\\sub: Device not available\n"
+               "~\\STICK now holds another volume than the one this was read from.";
+        QTest::newRow("no change: the folder above") << false << "above"
+                                                     << "~" << QStringList{"beside.txt"} << "";
+        QTest::newRow("no change: C: picked again") << false << "drive again"
+                                                    << "~\\STICK\\photos" << onA << "";
+        QTest::newRow("no change: up and down again") << false << "down again"
+                                                      << "~\\STICK\\photos" << onA << "";
+        QTest::newRow("no change: a sub-folder") << false << "sub"
+                                                 << "~\\STICK\\photos\\sub" << QStringList{} << "";
+    }
+
+    void walkingOutOfASwappedStick()
+    {
+        QFETCH(bool, swapped);
+        QFETCH(QString, walk);
+        QFETCH(QString, shows);
+        QFETCH(QStringList, files);
+        QFETCH(QString, told);
+        const QString point = volume("STICK");
+        QHash<QString, QByteArray> ids{{point, "uuid:a"}};
+        QByteArray text = mountInfo({point});
+        mounts::setTableSource([&] { return text; });
+        volumes::setSource([&](const QString& root) { return ids.value(root, "root"); });
+        fillStick(point, "A");
+        put(volume("beside.txt"), "C");
+        tableFromMounts();
+        const QString above = "C:" + QString(m_volumes->path()).replace('/', '\\');
+        const QString folder = above + "\\STICK\\photos";
+        const QString cFolder = drives::driveFolder('C');
+        Form1& f = freshWindow();
+        QCOMPARE(f.DriveBox->Drive().left(2), QString("c:"));
+        f.DirBox->setPath(folder);
+        QCOMPARE(f.FileBox->Path(), folder);
+        m_boxes->clear();
+
+        if (swapped) {
+            QDir(point).removeRecursively();
+            fillStick(point, "B");
+            put(point + "/photos/only on B.txt", "B");
+            ids.insert(point, "uuid:b");
+            text = mountInfo({point}, 90); // a new mount at the same point
+        }
+        const auto open = [&f](const QString& row) {
+            for (int i = 0; i < f.DirBox->ListCount(); ++i) {
+                if (f.DirBox->folderAt(i) != row) continue;
+                f.DirBox->setCurrentRow(i);
+                QTest::keyClick(f.DirBox, Qt::Key_Return);
+                return true;
+            }
+            return false;
+        };
+        if (walk == "above") {
+            QVERIFY(open(above));
+        } else if (walk == "root") {
+            QVERIFY(open("C:\\"));
+        } else if (walk == "drive again") {
+            const int c = f.DriveBox->findText(f.DriveBox->Drive());
+            QVERIFY(c >= 0);
+            emit f.DriveBox->activated(c);
+        } else if (walk == "down again") {
+            QVERIFY(open(above + "\\STICK"));
+            QCOMPARE(f.DirBox->Path(), above + "\\STICK");
+            QVERIFY(open(folder));
+        } else {
+            QVERIFY(open(folder + "\\sub"));
+        }
+        const QString expected = shows == "<C:>" ? cFolder : QString(shows).replace("~", above);
+        QCOMPARE(f.DirBox->Path(), expected);
+        QCOMPARE(f.FileBox->Path(), expected);
+        if (files != QStringList{"*"}) {
+            QStringList listed;
+            for (int i = 0; i < f.FileBox->ListCount(); ++i)
+                listed.append(f.FileBox->List(i));
+            QCOMPARE(listed, files);
+        }
+        QCOMPARE(m_boxes->prompts(),
+                 told.isEmpty() ? QStringList() : QStringList{told.replace("~", above)});
+    }
+
+    // Pane 1 on a stick, then a step on it; pane 1 then picks C:. Nothing
+    // of the stick is open any more, whatever window the step left open:
+    // the user can eject it. As the superuser the stick is a real ext4
+    // volume, which must then unmount without force.
+    void nothingStaysOpenOnAStick_data()
+    {
+        QTest::addColumn<QString>("step");
+        for (const char* step :
+             {"nothing more", "a search, its window left open", "a search, its window closed",
+              "View Text, the editor open", "the picture viewer", "a copy list taken",
+              "a paste from it into C:", "a delete"})
+            QTest::newRow(step) << QString(step);
+    }
+
+    void nothingStaysOpenOnAStick()
+    {
+        QFETCH(QString, step);
+        const QString point = volume("STICK");
+        Ext4Image real(volume("a.img"), "STICK");
+        QHash<QString, QByteArray> ids{{point, "uuid:a"}};
+        QByteArray text = mountInfo({point});
+        if (real.made()) {
+            QVERIFY(real.mount(point));
+        } else {
+            mounts::setTableSource([&] { return text; });
+            volumes::setSource([&](const QString& root) { return ids.value(root, "root"); });
+        }
+        fillStick(point, "A");
+        QVERIFY(testsupport::writeBitmap(point + "/photos/picture.bmp", 4, 4, qRgb(0, 0, 255)));
+        QDir().mkpath(volume("dest"));
+        tableFromMounts();
+        QVERIFY(drives::find('D') && drives::find('D')->hostRoot == point);
+        Form1& f = freshWindow();
+        f.DriveBox->setDrive("d:");
+        f.DirBox->setPath("D:\\photos");
+        QCOMPARE(f.FileBox->Path(), QString("D:\\photos"));
+
+        const auto search = [] {
+            Dig& dig = Dig::get();
+            dig.txtvalue->setText("D:\\photos");
+            dig.textval->setText("*.txt");
+            dig.Check1->setChecked(true); // its sub-folders too
+            dig.Command2->Press();
+            QVERIFY(dig.List1->ListCount() > 0);
+        };
+        if (step.startsWith("a search")) {
+            search();
+            if (step.endsWith("closed")) {
+                Dig::get().mnuExit_Click();
+                QVERIFY(!Dig::get().isVisible());
+            }
+        } else if (step.startsWith("View Text")) {
+            QVERIFY(testsupport::selectFiles(1, {"view.txt"}));
+            f.Text7->setText("1");
+            f.mnuOpenTextFile_Click();
+            QVERIFY(Textpad::IsLoaded());
+            QCOMPARE(Textpad::get().txtNote->Text().left(8), QString("A photos"));
+        } else if (step == "the picture viewer") {
+            QVERIFY(testsupport::selectFiles(1, {"picture.bmp"}));
+            testsupport::ScriptedDialogs dialogs;
+            dialogs.openFiles = {"D:\\photos\\picture.bmp"};
+            f.mnuBmp_Click();
+            QVERIFY(RealView::IsLoaded());
+            QCOMPARE(dialogs.shown, QStringList{"open"});
+        } else if (step == "a delete") {
+            QVERIFY(testsupport::selectFiles(1, {"notes.txt"}));
+            f.mnuDelete1_Click();
+            QCOMPARE(m_boxes->prompts(), QStringList());
+            QVERIFY(!QFile::exists(point + "/photos/notes.txt"));
+        } else if (step != "nothing more") {
+            QVERIFY(testsupport::selectFiles(1, {"notes.txt"}));
+            f.CopyPane(1);
+            if (step.startsWith("a paste")) {
+                testsupport::showFolder(2, drives::toWindows(volume("dest")));
+                f.PastePane(2);
+                QCOMPARE(testsupport::contents(volume("dest/notes.txt")),
+                         QByteArray("A photos/notes.txt"));
+            }
+        }
+        f.DriveBox->setDrive("c:");
+        QCOMPARE(f.DirBox->Path().left(3), QString("C:\\"));
+
+        QStringList open;
+        const QDir fds("/proc/self/fd");
+        // A descriptor of a folder is a link to a folder: every entry counts.
+        for (const QString& fd :
+             fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+            char target[4096];
+            const QByteArray link = QFile::encodeName(fds.filePath(fd));
+            const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+            const QString named = n > 0 ? QFile::decodeName(QByteArray(target, n)) : QString();
+            if (named == point || named.startsWith(point + '/')) open.append(named);
+        }
+        QCOMPARE(open, QStringList());
+        if (real.made()) {
+            const QByteArray p = QFile::encodeName(point);
+            const int gone = ::umount2(p.constData(), 0);
+            QVERIFY2(gone == 0, std::strerror(errno));
         }
     }
 

@@ -3,6 +3,7 @@
 #include "platform/drives.h"
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
+#include "platform/msgbox.h"
 #include "platform/stalls.h"
 #include "platform/winpath.h"
 
@@ -106,9 +107,12 @@ DriveListBox::DriveListBox(QWidget* parent, const char* name) : QComboBox(parent
     m_shownVolume = volumeShown();
     connect(this, &QComboBox::activated, this, [this](int) {
         // The same drive picked again is a change once its letter names
-        // another volume than when it was taken: the pane reads it anew.
+        // another volume than when it was taken, or the folder shown from
+        // it left its volume: the pane reads it anew.
         const QByteArray volume = volumeShown();
-        if (currentText() == m_shown && volume == m_shownVolume) return;
+        if (currentText() == m_shown && volume == m_shownVolume &&
+            (!m_folder || m_folder().onItsVolume()))
+            return;
         m_shown = currentText();
         m_shownVolume = volume;
         emit Change();
@@ -168,6 +172,33 @@ void DriveListBox::setDrive(const QString& drive)
 // --- folder list ---
 
 namespace {
+
+// Why `folder` could not be opened, as the user reads it.
+QString refusalText(const QString& folder, const plat::FileError& e)
+{
+    // The platform's own sentence (a drive not answering) says it all.
+    if (!e.message().isEmpty()) return e.message();
+    QString text;
+    switch (e.number()) {
+    case plat::ErrDeviceUnavailable:
+        text = QStringLiteral("Device not available");
+        break;
+    case plat::ErrPathNotFound:
+    case plat::ErrFileNotFound:
+        text = QStringLiteral("the folder is not there any more");
+        break;
+    case plat::ErrPermissionDenied:
+        text = QStringLiteral("Permission denied");
+        break;
+    default:
+        text = QStringLiteral("Error %1").arg(e.number());
+        break;
+    }
+    if (e.number() != plat::ErrDeviceUnavailable) return text;
+    if (!e.detail().isEmpty()) return text + '\n' + e.detail();
+    if (!plat::drives::find(folder.at(0))) return text + "\nNo drive has this letter.";
+    return text;
+}
 
 // A list that shows nothing because its volume was taken out (or another
 // is in its drive, or on the folder it was mounted on) reads its folder
@@ -283,14 +314,19 @@ void DirListBox::openRow(int row)
     const QString folder = folderAt(row);
     if (folder.isEmpty()) return;
     try {
-        // A row was read from the volume the list was read from: with
-        // another in the drive it is not there (the drive picked again
-        // shows the new one). A sub-folder may be another volume's mount
-        // point, so the list's own folder is what is checked.
-        held().use();
+        // A folder above the list's own is one of whatever volume holds it
+        // now, read as it is now: a list whose stick was swapped or taken
+        // out can always be walked out of. The list's folder and its
+        // sub-folders were read from its volume: with another there they
+        // are not there. A sub-folder may be another volume's mount point,
+        // so the list's own folder is what is checked.
+        if (row >= m_firstSubFolder - 1) held().use();
         setPath(folder);
-    } catch (const plat::FileError&) {
-        Refresh(); // the folder went away meanwhile
+    } catch (const plat::FileError& e) {
+        Refresh(); // shows what is there now
+        plat::MsgBox("Cannot open " + plat::drives::displayName(folder) + ": " +
+                         refusalText(folder, e),
+                     plat::vbExclamation);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QAbstractListModel>
 #include <QComboBox>
 
+#include <functional>
 #include <memory>
 
 namespace ctl {
@@ -27,11 +28,16 @@ class DriveListBox : public QComboBox {
     void setDrive(const QString& drive); // raises Change when it differs
     void Refresh();                      // re-reads the drive table
     void showPopup() override;
+    // The folder a pane shows from the drive: the drive picked again is a
+    // change once that folder is not on the volume it was read from, so
+    // the pane reads the drive as it is now.
+    void setShownFolder(std::function<plat::HeldPath()> folder) { m_folder = std::move(folder); }
   signals:
     void Change();
 
   private:
     QByteArray volumeShown() const;
+    std::function<plat::HeldPath()> m_folder;
     QString m_shown;          // the drive last taken, so picking it again is no change...
     QByteArray m_shownVolume; // ...while its letter still names the volume it named then
     quint64 m_table = 0;      // the drive table's generation the entries were taken at

@@ -330,16 +330,18 @@ void Dig::SearchFolder(QString path, const QString& pattern, int& folders, int& 
         w.stopAsked = true;
         return;
     }
+    // The folder is this call's own: what it opened is closed when its
+    // walk is done, so nothing of a searched stick stays open once the
+    // search ends, whether its window stays or not.
+    plat::Folder folder;
     try {
-        CurrentFolder = parent              ? parent->SubFolder(path)
-                        : w.start.isEmpty() ? FileSystem.GetFolder(path)
-                                            : FileSystem.GetFolder(w.start);
+        folder = parent              ? parent->SubFolder(path)
+                 : w.start.isEmpty() ? FileSystem.GetFolder(path)
+                                     : FileSystem.GetFolder(w.start);
     } catch (const plat::FileError& e) {
         if (e.number() == plat::ErrDeviceUnavailable) w.stopAsked = true;
         return;
     }
-    // Our own copy: the current folder is replaced by each subfolder's walk.
-    const plat::Folder folder = CurrentFolder;
     // A mount beneath the start is a part of its own: its rows are held
     // with its volume, and the part above goes on once it is walked.
     const bool ownPart = parent && folder.held().volume() != parent->held().volume();

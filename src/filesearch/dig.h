@@ -74,7 +74,6 @@ class Dig : public ctl::Form<Dig> {
     QAction *mnuUpCopy, *mnuUpSelectall, *mnuUpRun, *mnuUpView;
 
     plat::FileSystemObject FileSystem;
-    plat::Folder CurrentFolder;
 
     void Command2_Click(); // Start Search
     void Command3_Click(); // Stop Search

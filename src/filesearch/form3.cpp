@@ -95,13 +95,13 @@ void Form3::Command6_Click()
 
 void Form3::SearchFolder(QString path, const QString& pattern, int& folders, int& files)
 {
+    plat::Folder folder;
     try {
-        CurrentFolder = FileSystem.GetFolder(path);
+        folder = FileSystem.GetFolder(path);
     } catch (const plat::FileError&) {
         ++folders;
         return;
     }
-    const plat::Folder folder = CurrentFolder;
     plat::FileEnumeration found;
     QString name =
         found.First(folder.Path(), pattern, plat::vbReadOnly | plat::vbHidden | plat::vbSystem);

@@ -19,7 +19,6 @@ class Form3 : public ctl::Form<Form3> {
     ctl::ListBox* List1;          // the results: one full path per entry
 
     plat::FileSystemObject FileSystem;
-    plat::Folder CurrentFolder;
 
     void Command6_Click();
     void SearchFolder(QString path, const QString& pattern, int& folders, int& files);

@@ -94,6 +94,7 @@ void Form1::buildPanes()
             [this, n](int button, int, double, double) { PaneMouseUpFolders(n, button); });
         ctl::onSignal(p.drive, &ctl::DriveListBox::Change, this,
                       [this, n]() { PaneDriveChange(n); });
+        p.drive->setShownFolder([dir = p.dir] { return dir->held(); });
         ctl::onSignal(p.button, &ctl::CommandButton::Click, this,
                       [this, n]() { PanePatternButton(n); });
     }
