@@ -164,6 +164,19 @@ std::optional<Mount> mountWithId(const QByteArray& mountinfo, quint64 id)
     return found;
 }
 
+QList<quint64> mountIds(const QByteArray& mountinfo)
+{
+    QList<quint64> ids;
+    eachLine(mountinfo, [&](QByteArrayView line) {
+        const qsizetype blank = line.indexOf(' ');
+        bool ok = false;
+        const quint64 id = line.first(blank < 0 ? 0 : blank).toULongLong(&ok);
+        if (ok) ids.append(id);
+        return false;
+    });
+    return ids;
+}
+
 bool pointHolds(const QString& point, const QString& host)
 {
     return point == QLatin1String("/") || host == point ||

@@ -35,6 +35,9 @@ struct Mount {
 // field, only that line decoded.
 std::optional<Mount> mountWithId(const QByteArray& mountinfo, quint64 id);
 
+// The numbers of the mounts a table's text lists (each line's first field).
+QList<quint64> mountIds(const QByteArray& mountinfo);
+
 // Whether a host path is at or below a mount point (host paths, no
 // trailing slash but "/").
 bool pointHolds(const QString& point, const QString& host);
