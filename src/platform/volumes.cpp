@@ -287,11 +287,32 @@ QByteArray withRoot(const QByteArray& fileSystem, const QString& root)
     return fileSystem + '@' + root.toUtf8();
 }
 
+// The top folder of a memory drive mounted as `m`, as the kernel hands it
+// out to name it (a tmpfs gives each new folder a random generation): a
+// drive mounted again at the same number and device has another. Empty
+// where the file system names none (ramfs) or the point shows another
+// mount. Only memory is asked: nothing waits on a program or a server.
+QByteArray topFolderName(const mounts::Mount& m)
+{
+    const QByteArray point = bytesOf(m.point);
+    if (!inMemory(m.type) || point.isEmpty()) return {};
+    alignas(file_handle) unsigned char storage[sizeof(file_handle) + MAX_HANDLE_SZ];
+    auto* handle = reinterpret_cast<file_handle*>(storage);
+    handle->handle_bytes = MAX_HANDLE_SZ;
+    int mountId = -1;
+    if (::name_to_handle_at(AT_FDCWD, point.constData(), handle, &mountId, 0) != 0 || mountId < 0 ||
+        quint64(mountId) != m.id)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(handle->f_handle), int(handle->handle_bytes))
+        .toHex();
+}
+
 // A mount with no identity of its own is known by itself: the unique
 // number the system never gives another mount. A kernel without one gives
 // a number and a device again once their mount is gone: there a share is
 // known by its source, and another mount by its number and device with
-// the count of times the program saw that number come into the table.
+// the count of times the program saw that number come into the table,
+// and a memory drive also by how its top folder is named.
 QByteArray mountIdentity(const mounts::Mount& m, int stepFd)
 {
     struct statx sx {};
@@ -303,8 +324,11 @@ QByteArray mountIdentity(const mounts::Mount& m, int stepFd)
         return "mount:" + QByteArray::number(quint64(sx.stx_mnt_id));
     if (fuseOrNetwork(m.type) && namesAShare(m.source))
         return withRoot("share:" + m.type + ':' + m.source.toUtf8(), m.root);
-    return "mount:" + QByteArray::number(m.id) + ':' + QByteArray::number(m.major) + ':' +
-           QByteArray::number(m.minor) + ':' + QByteArray::number(appearances().times.value(m.id));
+    const QByteArray mount = "mount:" + QByteArray::number(m.id) + ':' +
+                             QByteArray::number(m.major) + ':' + QByteArray::number(m.minor) + ':' +
+                             QByteArray::number(appearances().times.value(m.id));
+    const QByteArray top = topFolderName(m);
+    return top.isEmpty() ? mount : mount + ':' + top;
 }
 
 // A mount the table does not list: its point lies outside the process's
