@@ -1274,10 +1274,21 @@ class TstDrives : public QObject {
     // Two sticks of one label, swapped under a pane: the pane shows nothing
     // of the second under the first one's path, though the second may be
     // given the first one's numbers and its top folder keeps no times; once
-    // the drive is picked again, the second stick's own files.
+    // the drive is picked again, the second stick's own files. Also where
+    // the kernel has no unique mount numbers, and the swap comes before the
+    // table's watch has read the table.
+    void sticksOfOneLabelSwapped_data()
+    {
+        QTest::addColumn<bool>("olderKernel");
+        QTest::newRow("as the kernel tells") << false;
+        QTest::newRow("statx as kernels 5.8 to 6.7 answer") << true;
+    }
+
     void sticksOfOneLabelSwapped()
     {
+        QFETCH(bool, olderKernel);
         if (::geteuid() != 0) QSKIP("a volume is mounted only as the superuser");
+        if (olderKernel) volumes::setStatxAnswers(volumes::StatxAnswers::WithoutUniqueMountIds);
         fs::setFolderStampHook(timesOfNoTimes);
         auto stick = std::make_unique<Tmpfs>(volume("STICK"));
         if (!stick->mounted()) QSKIP("no volume could be mounted here");
