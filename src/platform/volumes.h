@@ -26,7 +26,9 @@
 // share at the same folder is another volume and the same share mounted
 // again is the same one; any other mount with no identity of its own is
 // known by its number and device together with how many times the program
-// saw that number come into the mount table. A mount the table does not
+// saw that number come into the mount table (a tmpfs also by how the
+// kernel names its top folder). A kernel before 5.8 tells no mount number:
+// there no path is held to its volume. A mount the table does not
 // list (its point lies outside the process's root: a chroot, a container;
 // or it was taken out lazily while a descriptor held it) is known by itself,
 // never by what a listed mount is known by.
@@ -47,10 +49,11 @@ struct Where {
 };
 Where whereIs(const QString& host);
 
-// The identity of the volume a descriptor a step opened is on; empty when
-// its mount is no longer in the table (a stick taken out while the
-// descriptor was open). This is what a step compares with what it holds:
-// no swap after the open can change what the descriptor reaches.
+// The identity of the volume a descriptor a step opened is on; once its
+// mount has left the table (a stick taken out lazily while the descriptor
+// was open), never the identity it had while it was listed. This is what a
+// step compares with what it holds: no swap after the open can change what
+// the descriptor reaches.
 QByteArray ofDescriptor(int fd);
 
 // The volume of a folder a walk opened through its parent, which is on
