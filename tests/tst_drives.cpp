@@ -37,6 +37,7 @@
 #include <functional>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -131,6 +132,46 @@ class Tmpfs {
         if (m_mounted && ::umount(m_point.constData()) != 0)
             ::umount2(m_point.constData(), MNT_DETACH);
         m_mounted = false;
+    }
+
+  private:
+    QByteArray m_point;
+    bool m_mounted = false;
+};
+
+// A share of the tests' own at a folder for its lifetime: the FUSE drive of
+// tests/latefs.c showing the files of `backing`, under a source name as a
+// network drive names its mounts ("user@host:path", as sshfs does). The
+// superuser only, with FUSE.
+class Share {
+  public:
+    Share(const QString& backing, const QString& point, const QString& source)
+        : m_point(QFile::encodeName(point))
+    {
+#ifdef QUORBIX_LATEFS
+        QDir().mkpath(point);
+        if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0) return;
+        QProcess p;
+        p.start(QStringLiteral(QUORBIX_LATEFS),
+                {backing, "100000000", point, "-o", "fsname=" + source});
+        // It returns once the drive is mounted.
+        m_mounted =
+            p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+#else
+        Q_UNUSED(backing);
+        Q_UNUSED(source);
+#endif
+    }
+    ~Share()
+    {
+        if (m_mounted && ::umount(m_point.constData()) != 0)
+            ::umount2(m_point.constData(), MNT_DETACH);
+    }
+    Share(const Share&) = delete;
+    Share& operator=(const Share&) = delete;
+    bool mounted() const
+    {
+        return m_mounted;
     }
 
   private:
@@ -306,6 +347,7 @@ class TstDrives : public QObject {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         mounts::setTableSource({});
         volumes::setSource({});
+        volumes::setStatxAnswers(volumes::StatxAnswers::AsTold);
         fs::setFolderStampHook(nullptr);
         fs::setCopyStepHook(nullptr);
         drives::setVolumeFolders({"/media", "/run/media", "/mnt"});
@@ -773,7 +815,10 @@ class TstDrives : public QObject {
     void heldPathAcrossSwaps_data()
     {
         // "point=volume" mounted at each step, or "point=volume@/folder" for
-        // a mount that shows only that folder of the volume's file system
+        // a mount that shows only that folder of the volume's file system,
+        // or "point=#type source" for a FUSE, network or memory drive on a
+        // kernel without unique mount numbers (5.8 to 6.7), which gives it
+        // the number and device the last mount at its point freed
         QTest::addColumn<QList<QStringList>>("steps");
         // read at the first step; "C:~" stands for the test's folder reached
         // through C:, the drive of the system's root
@@ -842,6 +887,36 @@ class TstDrives : public QObject {
         QTest::newRow("every letter taken, another freed")
             << Steps{all, QStringList(all).mid(1)} << "Z:\\photos\\a.txt"
             << "Z/photos/a.txt";
+        // A share is known by its source; a drive that names nothing by its
+        // mount, which the same number and device mounted again is not.
+        const QString ana = "SHARE=#fuse.sshfs ana@srv:/photos";
+        QTest::newRow("another share at a share's folder")
+            << Steps{{ana}, {"SHARE=#fuse.sshfs bob@srv:/photos"}} << "D:\\photos\\a.txt"
+            << "68";
+        QTest::newRow("through C:, another share at a share's folder")
+            << Steps{{ana}, {"SHARE=#fuse.sshfs bob@srv:/photos"}} << "C:~\\SHARE\\photos\\a.txt"
+            << "68";
+        QTest::newRow("through C:, another export of a server at its folder")
+            << Steps{{"SHARE=#nfs4 srv:/export/a"}, {"SHARE=#nfs4 srv:/export/b"}}
+            << "C:~\\SHARE\\photos\\a.txt"
+            << "68";
+        QTest::newRow("the same share mounted again")
+            << Steps{{ana}, {}, {ana}} << "D:\\photos\\a.txt"
+            << "SHARE/photos/a.txt";
+        QTest::newRow("through C:, a memory drive mounted again")
+            << Steps{{"SHARE=#tmpfs tmpfs"}, {}, {"SHARE=#tmpfs tmpfs"}}
+            << "C:~\\SHARE\\photos\\a.txt"
+            << "68";
+        QTest::newRow("through C:, a FUSE drive that names nothing, mounted again")
+            << Steps{{"SHARE=#fuse.latefs latefs"}, {}, {"SHARE=#fuse.latefs latefs"}}
+            << "C:~\\SHARE\\photos\\a.txt"
+            << "68";
+        QTest::newRow("through C:, a memory drive stays while others come and go")
+            << Steps{{"SHARE=#tmpfs tmpfs"},
+                     {"SHARE=#tmpfs tmpfs", "OTHER=b"},
+                     {"SHARE=#tmpfs tmpfs"}}
+            << "C:~\\SHARE\\photos\\a.txt"
+            << "SHARE/photos/a.txt";
     }
 
     void heldPathAcrossSwaps()
@@ -857,21 +932,31 @@ class TstDrives : public QObject {
             return root == "/" ? QByteArray("root") : ids.value(root);
         });
         const QString base = m_volumes->path() + '/';
+        for (const QStringList& step : steps)
+            if (!step.filter("=#").isEmpty())
+                volumes::setStatxAnswers(volumes::StatxAnswers::WithoutUniqueMountIds);
         HeldPath path;
         for (qsizetype i = 0; i < steps.size(); ++i) {
             QStringList points;
             QStringList roots;
+            QByteArray unnamed; // the lines of drives with no identity of their own
             ids.clear();
             for (const QString& p : steps[i]) {
                 const QString point = base + p.section('=', 0, 0);
                 const QString volume = p.section('=', 1);
+                if (volume.startsWith('#')) {
+                    unnamed += "35 21 0:35 / " + drives::hostBytes(point) + " rw - " +
+                               volume.mid(1).toUtf8() + " rw\n";
+                    continue;
+                }
                 points.append(point);
                 roots.append(volume.contains('@') ? volume.section('@', 1) : "/");
                 ids.insert(point, volume.section('@', 0, 0).toUtf8());
             }
             // Every mount is a new one, as the system numbers it.
-            text = mountInfo(points, {}, mountId, roots);
+            text = mountInfo(points, {}, mountId, roots) + unnamed;
             mountId += 100;
+            if (i > 0) drives::tableWatch().check(); // as the watch does when the system tells
             if (i == 0) {
                 tableFromMounts();
                 QVERIFY(drives::find('C') && drives::find('C')->hostRoot == "/");
@@ -1471,10 +1556,21 @@ class TstDrives : public QObject {
     // Two sticks of one label, swapped under a pane: the pane shows nothing
     // of the second under the first one's path, though the second may be
     // given the first one's numbers and its top folder keeps no times; once
-    // the drive is picked again, the second stick's own files.
+    // the drive is picked again, the second stick's own files. Also where
+    // the kernel has no unique mount numbers, and the swap comes before the
+    // table's watch has read the table.
+    void sticksOfOneLabelSwapped_data()
+    {
+        QTest::addColumn<bool>("olderKernel");
+        QTest::newRow("as the kernel tells") << false;
+        QTest::newRow("statx as kernels 5.8 to 6.7 answer") << true;
+    }
+
     void sticksOfOneLabelSwapped()
     {
+        QFETCH(bool, olderKernel);
         if (::geteuid() != 0) QSKIP("a volume is mounted only as the superuser");
+        if (olderKernel) volumes::setStatxAnswers(volumes::StatxAnswers::WithoutUniqueMountIds);
         fs::setFolderStampHook(timesOfNoTimes);
         auto stick = std::make_unique<Tmpfs>(volume("STICK"));
         if (!stick->mounted()) QSKIP("no volume could be mounted here");
@@ -1499,6 +1595,80 @@ class TstDrives : public QObject {
         QCOMPARE(f.FileBox4->ListCount(), 1);
         QCOMPARE(f.FileBox4->List(0), QString("second stick.txt"));
         QCOMPARE(m_boxes->prompts(), QStringList());
+    }
+
+    // A share replaced at its folder by another share, on a kernel without
+    // unique mount numbers, which may give the second the first one's
+    // number and device: a path held on the first, through its letter or
+    // through C:, reads nothing of the second; the first share mounted
+    // again is the same volume and is read again.
+    void aShareReplacedAtItsFolder()
+    {
+        if (::geteuid() != 0) QSKIP("a drive is mounted only as the superuser");
+        volumes::setStatxAnswers(volumes::StatxAnswers::WithoutUniqueMountIds);
+        for (const QString which : {"one", "two"}) {
+            QDir().mkpath(volume(which + "/photos"));
+            put(volume(which + "/photos/a.txt"), which.toUtf8());
+        }
+        const QString point = volume("SHARE");
+        auto share = std::make_unique<Share>(volume("one"), point, "ana@srv:/one");
+        if (!share->mounted()) QSKIP("no FUSE drive could be mounted here");
+        tableFromMounts();
+        QVERIFY(drives::find('D') && drives::find('D')->hostRoot == point);
+        const QList<HeldPath> held{
+            HeldPath("D:\\photos\\a.txt"),
+            HeldPath("C:" + QString(point).replace('/', '\\') + "\\photos\\a.txt")};
+        const auto reads = [](const HeldPath& file) {
+            try {
+                QFile f;
+                fs::openForReading(f, file);
+                return f.readAll();
+            } catch (const FileError& e) {
+                return QByteArray::number(e.number());
+            }
+        };
+        for (const HeldPath& file : held)
+            QCOMPARE(reads(file), QByteArray("one"));
+
+        share.reset();
+        share = std::make_unique<Share>(volume("two"), point, "bob@srv:/two");
+        QVERIFY(share->mounted());
+        drives::tableWatch().check();
+        for (const HeldPath& file : held)
+            QCOMPARE(reads(file), QByteArray::number(ErrDeviceUnavailable));
+
+        share.reset();
+        share = std::make_unique<Share>(volume("one"), point, "ana@srv:/one");
+        QVERIFY(share->mounted());
+        drives::tableWatch().check();
+        for (const HeldPath& file : held)
+            QCOMPARE(reads(file), QByteArray("one"));
+    }
+
+    // A stick taken out lazily while a step holds a folder of it open: the
+    // descriptor still reaches its files, but the mount is in no table, and
+    // the step is refused as for a stick that is not there.
+    void aDescriptorOnAStickTakenOutIsRefused()
+    {
+        if (::geteuid() != 0) QSKIP("a volume is mounted only as the superuser");
+        Tmpfs stick(volume("STICK"));
+        if (!stick.mounted()) QSKIP("no volume could be mounted here");
+        QDir().mkpath(volume("STICK/photos"));
+        tableFromMounts();
+        const HeldPath folder("D:\\photos");
+        const int fd = ::open(QFile::encodeName(volume("STICK/photos")).constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        folder.checkOpened(fd);
+        QVERIFY(::umount2(QFile::encodeName(volume("STICK")).constData(), MNT_DETACH) == 0);
+        int number = 0;
+        try {
+            folder.checkOpened(fd);
+        } catch (const FileError& e) {
+            number = e.number();
+        }
+        ::close(fd);
+        QCOMPARE(number, int(ErrDeviceUnavailable));
     }
 
     // Mount changes are taken together: one change or a burst of them, told

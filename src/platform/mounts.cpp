@@ -183,6 +183,19 @@ QList<Mount> mountsOfKinds(const QByteArray& mountinfo, bool (*keep)(const QByte
     return out;
 }
 
+QList<quint64> mountIds(const QByteArray& mountinfo)
+{
+    QList<quint64> ids;
+    eachLine(mountinfo, [&](QByteArrayView line) {
+        const qsizetype blank = line.indexOf(' ');
+        bool ok = false;
+        const quint64 id = line.first(blank < 0 ? 0 : blank).toULongLong(&ok);
+        if (ok) ids.append(id);
+        return false;
+    });
+    return ids;
+}
+
 bool pointHolds(const QString& point, const QString& host)
 {
     return point == QLatin1String("/") || host == point ||

@@ -38,6 +38,8 @@ std::optional<Mount> mountWithId(const QByteArray& mountinfo, quint64 id);
 // The mounts of the kinds `keep` takes (by the type field), each line
 // decoded only when its kind is taken: a look at two fields of the others.
 QList<Mount> mountsOfKinds(const QByteArray& mountinfo, bool (*keep)(const QByteArray& type));
+// The numbers of the mounts a table's text lists (each line's first field).
+QList<quint64> mountIds(const QByteArray& mountinfo);
 
 // Whether a host path is at or below a mount point (host paths, no
 // trailing slash but "/").

@@ -6,6 +6,7 @@
 #include "platform/stalls.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -45,12 +46,51 @@ struct State {
     std::function<QByteArray(const QString&)> source; // tests
     QString uuidRecords = QStringLiteral("/dev/disk/by-uuid");
     quint64 epoch = 0;
+    unsigned statxKeep = ~0U; // tests: what statx tells, as an older kernel
 };
 
 State& state()
 {
     static State s;
     return s;
+}
+
+// statx as the kernel answers it, or (tests) as an older kernel would: one
+// without unique mount numbers answers any request with the number it has.
+int askStatx(int dirfd, const char* path, int flags, unsigned mask, struct statx* sx)
+{
+    const unsigned keep = state().statxKeep;
+    unsigned ask = mask & keep;
+    if ((mask & kStatxMountIdUnique) && !(keep & kStatxMountIdUnique)) ask |= kStatxMountId & keep;
+    const int got = ::statx(dirfd, path, flags, ask, sx);
+    if (got == 0) sx->stx_mask &= keep;
+    return got;
+}
+
+// The mount numbers seen in the table the program reads (the system's, or
+// the tests'), and how many times each came into it, for the program's
+// life: on a kernel without unique mount numbers, a number that left the
+// table and came back is another mount, though its device may be the same.
+struct Appearances {
+    QSet<quint64> present;
+    QHash<quint64, quint32> times;
+};
+
+Appearances& appearances()
+{
+    static Appearances a;
+    return a;
+}
+
+void noteMounts(const QByteArray& table)
+{
+    Appearances& a = appearances();
+    QSet<quint64> now;
+    for (const quint64 id : mounts::mountIds(table)) {
+        if (!a.present.contains(id) && !now.contains(id)) ++a.times[id];
+        now.insert(id);
+    }
+    a.present = std::move(now);
 }
 
 // What was learnt of the system's mounts while the mount table stood as it
@@ -71,6 +111,12 @@ Learnt& learnt()
     if (l.generation != now) {
         l = Learnt{};
         l.generation = now;
+        // Every table the program reads is counted, whether or not a step
+        // then looks into it: a mount that came and went between two looks
+        // is seen only by the watch's reading.
+        const QByteArray text = mounts::tableText();
+        noteMounts(text);
+        if (!mounts::fromSeam()) l.table = text;
     }
     return l;
 }
@@ -89,7 +135,7 @@ QByteArray bytesOf(const QString& host)
 std::optional<quint64> mountNumber(int fd)
 {
     struct statx sx {};
-    if (::statx(fd, "", AT_EMPTY_PATH | kNoAsking, kStatxMountId, &sx) != 0 ||
+    if (askStatx(fd, "", AT_EMPTY_PATH | kNoAsking, kStatxMountId, &sx) != 0 ||
         !(sx.stx_mask & kStatxMountId))
         return std::nullopt;
     return sx.stx_mnt_id;
@@ -99,7 +145,8 @@ std::optional<quint64> mountNumber(const QString& host)
 {
     struct statx sx {};
     const QByteArray bytes = bytesOf(host);
-    if (bytes.isEmpty() || ::statx(AT_FDCWD, bytes.constData(), kNoAsking, kStatxMountId, &sx) != 0 ||
+    if (bytes.isEmpty() ||
+        askStatx(AT_FDCWD, bytes.constData(), kNoAsking, kStatxMountId, &sx) != 0 ||
         !(sx.stx_mask & kStatxMountId))
         return std::nullopt;
     return sx.stx_mnt_id;
@@ -204,22 +251,32 @@ QByteArray fileSystemIdentity(Learnt& l, const mounts::Mount& m, int stepFd)
     return id;
 }
 
-// A mount with no identity of its own is known by itself: the unique
-// number the system never gives another mount, or, on a system without
-// one, the number together with the device (a number alone is given again
-// once its mount is gone).
-QByteArray mountIdentity(const mounts::Mount& m, int stepFd)
+// A drive whose files are on a network or come from a FUSE program (a
+// disk's FUSE driver, fuseblk, is a disk's); and one in memory.
+bool fuseOrNetwork(const QByteArray& type)
 {
-    struct statx sx {};
-    const QByteArray point = bytesOf(m.point);
-    const int got = stepFd >= 0 ? ::statx(stepFd, "", AT_EMPTY_PATH | kNoAsking,
-                                          kStatxMountIdUnique, &sx)
-                                : ::statx(AT_FDCWD, point.constData(), kNoAsking,
-                                          kStatxMountIdUnique, &sx);
-    if (got == 0 && (sx.stx_mask & kStatxMountIdUnique))
-        return "mount:" + QByteArray::number(quint64(sx.stx_mnt_id));
-    return "mount:" + QByteArray::number(m.id) + ':' + QByteArray::number(m.major) + ':' +
-           QByteArray::number(m.minor);
+    static const QList<QByteArray> network{"nfs",   "nfs4",      "cifs",   "smb3",    "smbfs",
+                                           "ceph",  "9p",        "afs",    "coda",    "davfs",
+                                           "ncpfs", "glusterfs", "lustre", "orangefs"};
+    return type == "fuse" || type.startsWith("fuse.") || network.contains(type);
+}
+
+bool inMemory(const QByteArray& type)
+{
+    return type == "tmpfs" || type == "ramfs" || type == "hugetlbfs";
+}
+
+// Whether a mount's source names a share: a host and a folder of it
+// ("server:/export", "user@host:path", "remote:path", "[fe80::1]:/export",
+// "//server/share"). A bare word ("none", "tmpfs", a FUSE program's name),
+// an empty source or a path of this machine (a program's, or a folder
+// whose files the program may show otherwise each time) names none.
+bool namesAShare(const QString& source)
+{
+    if (source.startsWith(QLatin1String("//"))) return source.indexOf('/', 2) > 2;
+    const qsizetype colon =
+        source.startsWith('[') ? source.indexOf(QLatin1String("]:")) + 1 : source.indexOf(':');
+    return colon > 0 && !source.left(colon).contains('/');
 }
 
 // The folder of the file system a mount shows, as part of its identity:
@@ -231,13 +288,80 @@ QByteArray withRoot(const QByteArray& fileSystem, const QString& root)
     return fileSystem + '@' + root.toUtf8();
 }
 
+// The top folder of a memory drive mounted as `m`, as the kernel hands it
+// out to name it (a tmpfs gives each new folder a random generation): a
+// drive mounted again at the same number and device has another. Empty
+// where the file system names none (ramfs) or the point shows another
+// mount. Only memory is asked: nothing waits on a program or a server.
+QByteArray topFolderName(const mounts::Mount& m)
+{
+    const QByteArray point = bytesOf(m.point);
+    if (!inMemory(m.type) || point.isEmpty()) return {};
+    alignas(file_handle) unsigned char storage[sizeof(file_handle) + MAX_HANDLE_SZ];
+    auto* handle = reinterpret_cast<file_handle*>(storage);
+    handle->handle_bytes = MAX_HANDLE_SZ;
+    int mountId = -1;
+    if (::name_to_handle_at(AT_FDCWD, point.constData(), handle, &mountId, 0) != 0 || mountId < 0 ||
+        quint64(mountId) != m.id)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(handle->f_handle), int(handle->handle_bytes))
+        .toHex();
+}
+
+// A mount with no identity of its own is known by itself: the unique
+// number the system never gives another mount. A kernel without one gives
+// a number and a device again once their mount is gone: there a share is
+// known by its source, and another mount by its number and device with
+// the count of times the program saw that number come into the table,
+// and a memory drive also by how its top folder is named.
+QByteArray mountIdentity(const mounts::Mount& m, int stepFd)
+{
+    struct statx sx {};
+    const QByteArray point = bytesOf(m.point);
+    const int got =
+        stepFd >= 0 ? askStatx(stepFd, "", AT_EMPTY_PATH | kNoAsking, kStatxMountIdUnique, &sx)
+                    : askStatx(AT_FDCWD, point.constData(), kNoAsking, kStatxMountIdUnique, &sx);
+    if (got == 0 && (sx.stx_mask & kStatxMountIdUnique))
+        return "mount:" + QByteArray::number(quint64(sx.stx_mnt_id));
+    if (fuseOrNetwork(m.type) && namesAShare(m.source))
+        return withRoot("share:" + m.type + ':' + m.source.toUtf8(), m.root);
+    const QByteArray mount = "mount:" + QByteArray::number(m.id) + ':' +
+                             QByteArray::number(m.major) + ':' + QByteArray::number(m.minor) + ':' +
+                             QByteArray::number(appearances().times.value(m.id));
+    const QByteArray top = topFolderName(m);
+    return top.isEmpty() ? mount : mount + ':' + top;
+}
+
+// A mount the table does not list: its point lies outside the process's
+// root (a chroot, a container), or it was taken out lazily while a step
+// held a descriptor on it. It is known by itself, and never as a listed
+// mount is, so a stick taken out under a step is not taken for what it was
+// known by while it was listed.
+QByteArray unlistedIdentity(quint64 id, int stepFd, const QByteArray& at)
+{
+    struct statx sx {};
+    const unsigned ask = kStatxMountId | kStatxMountIdUnique;
+    const int got = stepFd >= 0    ? askStatx(stepFd, "", AT_EMPTY_PATH | kNoAsking, ask, &sx)
+                    : at.isEmpty() ? -1
+                                   : askStatx(AT_FDCWD, at.constData(), kNoAsking, ask, &sx);
+    if (got != 0) return {};
+    if (sx.stx_mask & kStatxMountIdUnique)
+        return "unlisted:" + QByteArray::number(quint64(sx.stx_mnt_id));
+    if ((sx.stx_mask & kStatxMountId) && sx.stx_mnt_id == id)
+        return "unlisted:" + QByteArray::number(id) + ':' + QByteArray::number(sx.stx_dev_major) +
+               ':' + QByteArray::number(sx.stx_dev_minor);
+    return {};
+}
+
 struct Found {
     QByteArray volume;
     QString point;
 };
 
-// The system's mount with this number: its identity and its point.
-Found systemMount(quint64 id, int stepFd)
+// The system's mount with this number: its identity and its point (none
+// for a mount the table does not list). `at` is the host path a look with
+// no descriptor began at.
+Found systemMount(quint64 id, int stepFd, const QByteArray& at = {})
 {
     Learnt& l = learnt();
     if (!l.table) l.table = mounts::systemTableText();
@@ -245,9 +369,10 @@ Found systemMount(quint64 id, int stepFd)
     if (!m) {
         // Mounted after the table was read at this generation.
         l.table = mounts::systemTableText();
+        if (!mounts::fromSeam()) noteMounts(*l.table);
         m = mounts::mountWithId(*l.table, id);
     }
-    if (!m) return {}; // taken out: the descriptor reaches a volume no drive shows
+    if (!m) return {unlistedIdentity(id, stepFd, at), QString()};
     auto known = l.byMount.constFind(id);
     if (known == l.byMount.cend()) {
         const QByteArray fs = fileSystemIdentity(l, *m, stepFd);
@@ -255,6 +380,19 @@ Found systemMount(quint64 id, int stepFd)
                                                   : withRoot(fs, m->root));
     }
     return {*known, m->point};
+}
+
+// What the tests' source tells of a folder mounted as the table's line
+// `m` shows (if that is where it is mounted): a FUSE, network or memory
+// mount it tells nothing of is known as the system knows such a mount.
+QByteArray toldBySource(const std::optional<mounts::Mount>& m, const QString& point,
+                        const QString& root)
+{
+    learnt(); // the tests' table is counted as the system's is
+    const QByteArray told = state().source(point);
+    if (told.isEmpty() && m && m->point == point && (fuseOrNetwork(m->type) || inMemory(m->type)))
+        return mountIdentity(*m, -1);
+    return withRoot(told, root);
 }
 
 // With the tests' table or source: the deepest mount point of the table,
@@ -272,10 +410,10 @@ Found fromSeams(const QString& host)
     }
     if (point.isEmpty()) point = QStringLiteral("/");
     const State& s = state();
-    if (s.source) return {withRoot(s.source(point), root), point};
+    if (s.source) return {toldBySource(m, point, root), point};
     // The tests' table over the system's volumes: what is mounted there.
     const auto id = mountNumber(point);
-    return {id ? systemMount(*id, -1).volume : QByteArray(), point};
+    return {id ? systemMount(*id, -1, bytesOf(point)).volume : QByteArray(), point};
 }
 
 bool seamsStandIn()
@@ -308,8 +446,7 @@ Where whereIs(const QString& host)
     // folder's, and a name not there yet will be made in its folder.
     struct statx sx {};
     for (;;) {
-        if (::statx(AT_FDCWD, path.constData(), kNoAsking, kStatxMountId | STATX_TYPE, &sx) ==
-                0 &&
+        if (askStatx(AT_FDCWD, path.constData(), kNoAsking, kStatxMountId | STATX_TYPE, &sx) == 0 &&
             S_ISDIR(sx.stx_mode))
             break;
         if (path == "/") return {};
@@ -317,7 +454,7 @@ Where whereIs(const QString& host)
         path.truncate(slash > 0 ? slash : 1);
     }
     if (!(sx.stx_mask & kStatxMountId)) return {};
-    const Found f = systemMount(sx.stx_mnt_id, -1);
+    const Found f = systemMount(sx.stx_mnt_id, -1, path);
     return {f.volume, f.point};
 }
 
@@ -358,9 +495,9 @@ QByteArray atMountPoint(const QString& hostRoot)
     const auto m = mounts::mountHolding(mounts::tableText(), hostRoot);
     const QString root = m && m->point == hostRoot ? m->root : QStringLiteral("/");
     const State& s = state();
-    if (s.source) return withRoot(s.source(hostRoot), root);
+    if (s.source) return toldBySource(m, hostRoot, root);
     const auto id = mountNumber(hostRoot);
-    return id ? systemMount(*id, -1).volume : QByteArray();
+    return id ? systemMount(*id, -1, bytesOf(hostRoot)).volume : QByteArray();
 }
 
 void setSource(std::function<QByteArray(const QString& folder)> source)
@@ -372,6 +509,16 @@ void setSource(std::function<QByteArray(const QString& folder)> source)
 quint64 epoch()
 {
     return state().epoch;
+}
+
+void setStatxAnswers(StatxAnswers answers)
+{
+    unsigned keep = ~0U;
+    if (answers == StatxAnswers::WithoutUniqueMountIds) keep &= ~kStatxMountIdUnique;
+    if (answers == StatxAnswers::WithoutMountIds) keep &= ~(kStatxMountId | kStatxMountIdUnique);
+    state().statxKeep = keep;
+    ++state().epoch;
+    learnt() = Learnt{}; // learnt again at the next look
 }
 
 void setUuidRecords(const QString& folder)

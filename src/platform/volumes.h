@@ -18,6 +18,20 @@
 // asked (FS_IOC_GETFSUUID, the FAT serial, the fsid ext4 and NTFS make
 // from theirs). A drive on FUSE, on a network or in memory is never opened,
 // statfs'ed or ioctl'ed for it: a hung server must not hold up the window.
+//
+// A kernel before 6.8 has no unique mount numbers: an unmount frees the
+// number and the device, and the next mount takes both. There a FUSE or
+// network drive is known by what names it (its type and a source naming a
+// host, "server:/export", "user@host:path", "//server/share"), so another
+// share at the same folder is another volume and the same share mounted
+// again is the same one; any other mount with no identity of its own is
+// known by its number and device together with how many times the program
+// saw that number come into the mount table (a tmpfs also by how the
+// kernel names its top folder). A kernel before 5.8 tells no mount number:
+// there no path is held to its volume. A mount the table does not
+// list (its point lies outside the process's root: a chroot, a container;
+// or it was taken out lazily while a descriptor held it) is known by itself,
+// never by what a listed mount is known by.
 #include <QByteArray>
 #include <QString>
 
@@ -35,10 +49,11 @@ struct Where {
 };
 Where whereIs(const QString& host);
 
-// The identity of the volume a descriptor a step opened is on; empty when
-// its mount is no longer in the table (a stick taken out while the
-// descriptor was open). This is what a step compares with what it holds:
-// no swap after the open can change what the descriptor reaches.
+// The identity of the volume a descriptor a step opened is on; once its
+// mount has left the table (a stick taken out lazily while the descriptor
+// was open), never the identity it had while it was listed. This is what a
+// step compares with what it holds: no swap after the open can change what
+// the descriptor reaches.
 QByteArray ofDescriptor(int fd);
 
 // The volume of a folder a walk opened through its parent, which is on
@@ -50,8 +65,10 @@ QByteArray ofSubfolder(int fd, const QByteArray& parentVolume, quint64& mount);
 
 // Tests: what is mounted on a folder (a mount point of the tests' table,
 // or a drive's root) is told by this function instead of the system; the
-// volume of a path is then the deepest such folder holding it, by text. An
-// empty function restores the system.
+// volume of a path is then the deepest such folder holding it, by text. A
+// FUSE, network or memory mount of the tests' table it tells nothing of is
+// known by its line of the table, as the system's would be. An empty
+// function restores the system.
 void setSource(std::function<QByteArray(const QString& folder)> source);
 // The identity the source, or the system, gives a folder a volume is
 // mounted on (what the drive table records for a drive's root).
@@ -60,6 +77,11 @@ QByteArray atMountPoint(const QString& hostRoot);
 // Counts the changes of the source and of the records' folder: what was
 // told of a drive before one is asked again.
 quint64 epoch();
+
+// Tests: statx answers as an older kernel's does: kernels 5.8 to 6.7 tell
+// no unique mount number, kernels before 5.8 no mount number at all.
+enum class StatxAnswers { AsTold, WithoutUniqueMountIds, WithoutMountIds };
+void setStatxAnswers(StatxAnswers answers);
 
 // Tests: the folder of udev's records of block devices by file-system
 // UUID, instead of /dev/disk/by-uuid; an empty text restores it.
