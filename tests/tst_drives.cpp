@@ -1246,6 +1246,84 @@ class TstDrives : public QObject {
                  told.isEmpty() ? QStringList() : QStringList{told.replace("~", above)});
     }
 
+    // The same walk on real volumes, as the superuser: pane 1 on
+    // C:\\...\\STICK\\photos, then another ext4 stick of the same label at the
+    // point, or the same FUSE share mounted there again. The folder above
+    // opens, and walking down again shows what is there now.
+    void walkingOutOfARealSwap_data()
+    {
+        QTest::addColumn<QString>("swap");
+        QTest::newRow("an ext4 stick of the same label") << "ext4";
+        QTest::newRow("the same FUSE share mounted again") << "share";
+    }
+
+    void walkingOutOfARealSwap()
+    {
+        QFETCH(QString, swap);
+        if (::geteuid() != 0) QSKIP("a volume is mounted only as the superuser");
+        QTemporaryDir noVolumes; // a folder of C: that gives no drive
+        const QString point = noVolumes.path() + "/STICK";
+        Ext4Image a(volume("a.img"), "STICK");
+        Ext4Image b(volume("b.img"), "STICK");
+        std::unique_ptr<Share> share;
+        QStringList now; // what the folder holds once the swap is made
+        if (swap == "ext4") {
+            if (!a.made() || !b.made()) QSKIP("no ext4 image can be mounted here");
+            QVERIFY(b.mount(point));
+            fillStick(point, "B");
+            put(point + "/photos/only on B.txt", "B");
+            b.unmount();
+            QVERIFY(a.mount(point));
+            fillStick(point, "A");
+            now = QStringList{"notes.txt", "only on B.txt", "setup.exe", "shared.jpg", "view.txt"};
+        } else {
+            fillStick(volume("backing"), "A");
+            share = std::make_unique<Share>(volume("backing"), point, "ana@srv:/photos");
+            if (!share->mounted()) QSKIP("no FUSE drive could be mounted here");
+            now = QStringList{"added meanwhile.txt", "notes.txt", "setup.exe", "shared.jpg",
+                              "view.txt"};
+        }
+        tableFromMounts();
+        const QString above = "C:" + QString(noVolumes.path()).replace('/', '\\');
+        const QString folder = above + "\\STICK\\photos";
+        Form1& f = freshWindow();
+        f.DirBox->setPath(folder);
+        QCOMPARE(f.FileBox->ListCount(), kStickFiles.size());
+        m_boxes->clear();
+
+        if (swap == "ext4") {
+            a.unmount();
+            QVERIFY(b.mount(point));
+        } else {
+            share.reset();
+            put(volume("backing/photos/added meanwhile.txt"), "A");
+            share = std::make_unique<Share>(volume("backing"), point, "ana@srv:/photos");
+            QVERIFY(share->mounted());
+        }
+        drives::tableWatch().check();
+        const auto open = [&f](const QString& row) {
+            for (int i = 0; i < f.DirBox->ListCount(); ++i) {
+                if (f.DirBox->folderAt(i) != row) continue;
+                f.DirBox->setCurrentRow(i);
+                QTest::keyClick(f.DirBox, Qt::Key_Return);
+                return true;
+            }
+            return false;
+        };
+        QVERIFY(open(above));
+        QCOMPARE(f.DirBox->Path(), above);
+        QVERIFY(open(above + "\\STICK"));
+        QVERIFY(open(folder));
+        QCOMPARE(f.FileBox->Path(), folder);
+        QStringList listed;
+        for (int i = 0; i < f.FileBox->ListCount(); ++i)
+            listed.append(f.FileBox->List(i));
+        QCOMPARE(listed, now);
+        QCOMPARE(m_boxes->prompts(), QStringList());
+        Form1::UnloadIfLoaded();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     // Pane 1 on a stick, then a step on it; pane 1 then picks C:. Nothing
     // of the stick is open any more, whatever window the step left open:
     // the user can eject it. As the superuser the stick is a real ext4
