@@ -309,6 +309,19 @@ class TstDrives : public QObject {
         drives::reload();
     }
 
+    // Opens a folder row of pane 1 by the keyboard, as the user would;
+    // false when the list shows no such row.
+    static bool openFolderRow(Form1& f, const QString& row)
+    {
+        for (int i = 0; i < f.DirBox->ListCount(); ++i) {
+            if (f.DirBox->folderAt(i) != row) continue;
+            f.DirBox->setCurrentRow(i);
+            QTest::keyClick(f.DirBox, Qt::Key_Return);
+            return true;
+        }
+        return false;
+    }
+
     Form1& freshWindow()
     {
         Form1::UnloadIfLoaded();
@@ -1209,15 +1222,7 @@ class TstDrives : public QObject {
             ids.insert(point, "uuid:b");
             text = mountInfo({point}, 90); // a new mount at the same point
         }
-        const auto open = [&f](const QString& row) {
-            for (int i = 0; i < f.DirBox->ListCount(); ++i) {
-                if (f.DirBox->folderAt(i) != row) continue;
-                f.DirBox->setCurrentRow(i);
-                QTest::keyClick(f.DirBox, Qt::Key_Return);
-                return true;
-            }
-            return false;
-        };
+        const auto open = [&f](const QString& row) { return openFolderRow(f, row); };
         if (walk == "above") {
             QVERIFY(open(above));
         } else if (walk == "root") {
@@ -1301,15 +1306,7 @@ class TstDrives : public QObject {
             QVERIFY(share->mounted());
         }
         drives::tableWatch().check();
-        const auto open = [&f](const QString& row) {
-            for (int i = 0; i < f.DirBox->ListCount(); ++i) {
-                if (f.DirBox->folderAt(i) != row) continue;
-                f.DirBox->setCurrentRow(i);
-                QTest::keyClick(f.DirBox, Qt::Key_Return);
-                return true;
-            }
-            return false;
-        };
+        const auto open = [&f](const QString& row) { return openFolderRow(f, row); };
         QVERIFY(open(above));
         QCOMPARE(f.DirBox->Path(), above);
         QVERIFY(open(above + "\\STICK"));
