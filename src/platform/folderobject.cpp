@@ -96,13 +96,7 @@ QStringList scan(const Folder& folder, const std::shared_ptr<const Fd>& fd, Kind
                  bool withHidden)
 {
     if (!fd) return scan(folder.Path(), kind, withHidden);
-    QString host;
-    try {
-        host = drives::toHost(folder.Path());
-    } catch (const FileError&) {
-        // no drive for it now: read from what it opened all the same
-    }
-    return guarded(host, [fd, kind, withHidden] {
+    return guarded(folder.openedAs(), [fd, kind, withHidden] {
         const int again = ::openat(fd->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (again < 0) return QStringList();
         DIR* dir = ::fdopendir(again);
@@ -162,6 +156,7 @@ Folder FileSystemObject::GetFolder(const HeldPath& path) const
     out.m_volume = path.volume();
     volumes::ofSubfolder(fd->get(), {}, out.m_mount);
     out.m_fd = std::move(fd);
+    out.m_host = host;
     return out;
 }
 
@@ -184,6 +179,7 @@ Folder Folder::SubFolder(const QString& path) const
     out.m_mount = m_mount;
     out.m_volume = volumes::ofSubfolder(fd->get(), m_volume, out.m_mount);
     out.m_fd = std::move(fd);
+    out.m_host = host;
     return out;
 }
 

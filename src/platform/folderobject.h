@@ -40,6 +40,9 @@ class Folder {
     // The path with the volume the folder was opened on; a folder opened by
     // a bare path holds none.
     HeldPath held() const { return HeldPath(m_path, m_volume); }
+    // The host folder it was opened as (empty when it was not opened):
+    // each reading of it needs it, and a walk reads thousands.
+    const QString& openedAs() const { return m_host; }
 
   private:
     friend class FileSystemObject;
@@ -49,6 +52,7 @@ class Folder {
     std::shared_ptr<const Fd> m_fd; // when opened from a held path
     QByteArray m_volume;
     quint64 m_mount = 0; // the mount number it was opened on
+    QString m_host;
 };
 
 class FileSystemObject {
