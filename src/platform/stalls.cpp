@@ -225,7 +225,7 @@ void runOn(const std::vector<Drive>& drives, std::function<void()> work)
             t_job = job.get();
             try {
                 job->work();
-            } catch (...) {
+            } catch (...) { // any failure goes to the waiting thread, which rethrows it
                 job->error = std::current_exception();
             }
             t_job = nullptr;
@@ -260,7 +260,7 @@ void runOn(const std::vector<Drive>& drives, std::function<void()> work)
             std::exception_ptr err;
             try {
                 (*f)();
-            } catch (...) {
+            } catch (...) { // handed to the worker that asked, which rethrows it
                 err = std::current_exception();
             }
             lock.lock();
