@@ -181,7 +181,7 @@ QString refusalText(const QString& folder, const plat::FileError& e)
     QString text;
     switch (e.number()) {
     case plat::ErrDeviceUnavailable:
-        text = QStringLiteral("Device not available");
+        text = QString::fromUtf8(plat::kDeviceNotAvailable);
         break;
     case plat::ErrPathNotFound:
     case plat::ErrFileNotFound:
@@ -209,11 +209,11 @@ template <class List>
 void backWithItsVolume(List* list, std::function<bool()> showsNothing,
                        std::function<void()> readAgain)
 {
-    QObject::connect(&plat::drives::tableWatch(), &plat::drives::TableWatch::mountsMoved, list,
-                     [list, showsNothing = std::move(showsNothing),
-                      readAgain = std::move(readAgain)] {
-                         if (showsNothing() && list->held().onItsVolume()) readAgain();
-                     });
+    QObject::connect(
+        &plat::drives::tableWatch(), &plat::drives::TableWatch::mountsMoved, list,
+        [list, showsNothing = std::move(showsNothing), readAgain = std::move(readAgain)] {
+            if (showsNothing() && list->held().onItsVolume()) readAgain();
+        });
 }
 
 } // namespace
@@ -392,7 +392,8 @@ FileListBox::FileListBox(QWidget* parent, const char* name) : RowsView(parent)
     m_path = plat::drives::currentFolder();
     m_volume = plat::HeldPath(m_path).volume();
     showNames(readingOf(held(), plat::fs::Reread::WhenChanged));
-    backWithItsVolume(this, [this] { return !m_shown; }, [this] { Refresh(); });
+    backWithItsVolume(
+        this, [this] { return !m_shown; }, [this] { Refresh(); });
 }
 
 void FileListBox::setPath(const QString& path)

@@ -2,7 +2,6 @@
 
 #include "editor/module1.h"
 #include "editor/textpad.h"
-#include "fileops/filemessages.h"
 #include "platform/app.h"
 #include "platform/drives.h"
 #include "platform/fileerror.h"
@@ -206,7 +205,7 @@ bool readWhole(const plat::HeldPath& path, QString* text, FileFormat* format, QS
         if (reason)
             *reason = e.explained()
                           ? e.detail()
-                          : errorDescription(e.number(), e.detail()) + fileops::otherVolumeLine(e);
+                          : errorDescription(e.number(), e.detail()) + plat::otherVolumeLine(e);
         return false;
     }
     plat::setHourglass(false);
@@ -237,7 +236,7 @@ bool writeEditorText(const plat::HeldPath& held, FileFormat* used, const QString
         plat::MsgBox(!e.message().isEmpty() ? e.message()
                      : e.explained()
                          ? e.detail()
-                         : errorDescription(e.number(), e.detail()) + fileops::otherVolumeLine(e),
+                         : errorDescription(e.number(), e.detail()) + plat::otherVolumeLine(e),
                      plat::vbExclamation);
         return false;
     } catch (const std::bad_alloc&) {
@@ -300,7 +299,7 @@ QString errorDescription(int number, const QString& detail)
     case plat::ErrDiskFull:
         return QStringLiteral("Disk full");
     case plat::ErrDeviceUnavailable:
-        return QString::fromUtf8(fileops::kDeviceNotAvailable);
+        return QString::fromUtf8(plat::kDeviceNotAvailable);
     case plat::ErrPermissionDenied:
         return QStringLiteral("Permission denied");
     case plat::ErrDiskNotReady:

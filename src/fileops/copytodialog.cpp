@@ -119,7 +119,7 @@ void CopyToOkay(ctl::VbForm& dialog, int pane, const QString& T)
         } catch (const plat::FileError& e) {
             failure = e.number();
             causeText = copyCauseMessage(e, source, destination);
-            volumeLine = otherVolumeLine(e);
+            volumeLine = plat::otherVolumeLine(e);
             // A copy onto itself is passed over quietly; a folder we may not
             // write to must not look like a copy that worked.
             if (failure == plat::ErrPermissionDenied && !sameFile(source, destination))
@@ -139,7 +139,7 @@ void CopyToOkay(ctl::VbForm& dialog, int pane, const QString& T)
             failure,
             {{plat::ErrDeviceIO, "Device not connected or in use"},
              {plat::ErrDiskFull, "Disk is full"},
-             {plat::ErrDeviceUnavailable, fileops::kDeviceNotAvailable},
+             {plat::ErrDeviceUnavailable, plat::kDeviceNotAvailable},
              {plat::ErrDiskNotReady, "Insert disk to continue"},
              {plat::ErrPathFileAccess, "Destination is write protected or read only or not found"},
              {plat::ErrPathNotFound,

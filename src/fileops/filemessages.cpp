@@ -13,15 +13,10 @@ QString messageFor(int number, std::initializer_list<ErrorText> table)
     return QString();
 }
 
-QString otherVolumeLine(const plat::FileError& e)
-{
-    return e.cause() == plat::FileCause::OtherVolume ? "\n" + e.detail() : QString();
-}
-
 QString messageFor(const plat::FileError& e, std::initializer_list<ErrorText> table)
 {
     const QString text = messageFor(e.number(), table);
-    return text.isEmpty() ? text : text + otherVolumeLine(e);
+    return text.isEmpty() ? text : text + plat::otherVolumeLine(e);
 }
 
 bool isSingleName(const QString& name)

@@ -21,12 +21,6 @@ QString messageFor(int number, std::initializer_list<ErrorText> table);
 // The same for a failure: where the path now leads to another volume than
 // it was read from, or to none, the message says so on a line of its own.
 QString messageFor(const plat::FileError& e, std::initializer_list<ErrorText> table);
-// A path that leads to another volume now, or to none: the sentence that
-// names what holds it, below the number's own message; empty otherwise.
-QString otherVolumeLine(const plat::FileError& e);
-
-// What every window says of a drive that is not there (68).
-inline constexpr const char* kDeviceNotAvailable = "Device not available";
 
 // True when a typed name names one entry of its folder: no "\", "/" or ":"
 // (each would reach another folder or drive) and not "." or "..".

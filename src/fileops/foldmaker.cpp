@@ -70,9 +70,9 @@ void FoldMaker::Command1_Click()
                      {plat::ErrPathNotFound, "Can't map path to folder or read only media"},
                      // A drive that is not there (or holds another stick
                      // now) is told, as every failure is.
-                     {plat::ErrDeviceUnavailable, fileops::kDeviceNotAvailable}});
+                     {plat::ErrDeviceUnavailable, plat::kDeviceNotAvailable}});
         if (!msg.isEmpty())
-            plat::MsgBox(msg + fileops::otherVolumeLine(e), plat::vbOKOnly | plat::vbInformation);
+            plat::MsgBox(msg + plat::otherVolumeLine(e), plat::vbOKOnly | plat::vbInformation);
         return;
     }
     Form1& f = Form1::get();

@@ -110,7 +110,7 @@ QString pasteFailureText(const plat::FileError& e, const QString& source,
     msg = fileops::messageFor(
         e, {{plat::ErrDeviceIO, "Device not connected or in use"},
             {plat::ErrDiskFull, "Disk is full"},
-            {plat::ErrDeviceUnavailable, fileops::kDeviceNotAvailable},
+            {plat::ErrDeviceUnavailable, plat::kDeviceNotAvailable},
             {plat::ErrPermissionDenied, "Can't copy file to the same location or write protected"},
             {plat::ErrDiskNotReady, "Insert disk to continue"},
             {plat::ErrPathFileAccess, "Path not accesible or write protected"},

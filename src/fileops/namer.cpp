@@ -82,9 +82,9 @@ void Namer::Command1_Click()
                       " Write protected or access marked as restricted or name already exists"},
                      {plat::ErrNameTooLong, " Folder name or path too long"},
                      {plat::ErrDeviceIO, "Device not connected or in use"},
-                     {plat::ErrDeviceUnavailable, fileops::kDeviceNotAvailable},
+                     {plat::ErrDeviceUnavailable, plat::kDeviceNotAvailable},
                      {plat::ErrDiskNotReady, "Insert disk to continue"}});
-        if (!msg.isEmpty()) msg += fileops::otherVolumeLine(e);
+        if (!msg.isEmpty()) msg += plat::otherVolumeLine(e);
         // The platform's own sentence, where the number alone would mislead.
         if (!e.message().isEmpty()) msg = e.message();
         if (msg.isEmpty()) msg = " The folder could not be renamed: " + e.detail();

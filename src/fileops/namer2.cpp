@@ -71,9 +71,9 @@ void Namer2::Command1_Click()
                      {plat::ErrPathFileAccess, " Write protected or access marked as restricted"},
                      {plat::ErrNameTooLong, " File name or path too long"},
                      {plat::ErrDeviceIO, "Device not connected or in use"},
-                     {plat::ErrDeviceUnavailable, fileops::kDeviceNotAvailable},
+                     {plat::ErrDeviceUnavailable, plat::kDeviceNotAvailable},
                      {plat::ErrDiskNotReady, "Insert disk to continue"}});
-        if (!msg.isEmpty()) msg += fileops::otherVolumeLine(e);
+        if (!msg.isEmpty()) msg += plat::otherVolumeLine(e);
         // The platform's own sentence, where the number alone would mislead.
         if (!e.message().isEmpty()) msg = e.message();
         if (msg.isEmpty()) msg = " The file could not be renamed: " + e.detail();

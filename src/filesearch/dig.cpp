@@ -4,7 +4,6 @@
 #include "controls/handlers.h"
 #include "editor/module2.h"
 #include "editor/textpad.h"
-#include "fileops/filemessages.h"
 #include "filesearch/module1_search.h"
 #include "mainwindow/form1.h"
 #include "openbytype/suffixes.h"
@@ -476,7 +475,7 @@ void Dig::mnuExecute_Click()
             // one refused because its drive holds another volume now says
             // why nothing started.
             if (e.cause() == plat::FileCause::OtherVolume)
-                plat::MsgBox(fileops::kDeviceNotAvailable + fileops::otherVolumeLine(e),
+                plat::MsgBox(plat::kDeviceNotAvailable + plat::otherVolumeLine(e),
                              plat::vbOKOnly | plat::vbExclamation);
         }
         return;

@@ -2,7 +2,6 @@
 
 #include "controls/dialogsupport.h"
 #include "controls/handlers.h"
-#include "fileops/filemessages.h"
 #include "pictureview/realview.h"
 #include "platform/app.h"
 #include "platform/colors.h"
@@ -120,7 +119,7 @@ bool Saveas::ReportFailure(int number, const QString& target)
         reason = " The target is write protected or a folder.";
         break;
     case plat::ErrDeviceUnavailable:
-        reason = QStringLiteral(" %1.").arg(QLatin1String(fileops::kDeviceNotAvailable));
+        reason = QStringLiteral(" %1.").arg(QLatin1String(plat::kDeviceNotAvailable));
         break;
     default:
         break;

@@ -141,6 +141,11 @@ void raiseSourceErrno(int errnum, const QString& hostPath)
     throw FileError(errorNumberFor(errnum, hostPath), errorText(errnum), cause, true);
 }
 
+QString otherVolumeLine(const FileError& e)
+{
+    return e.cause() == FileCause::OtherVolume ? "\n" + e.detail() : QString();
+}
+
 void raise(int number, const QString& detail, FileCause cause)
 {
     throw FileError(number, detail, cause);

@@ -71,6 +71,13 @@ class FileError : public std::runtime_error {
     QString m_message;
 };
 
+// What every window says of a drive that is not there (68).
+inline constexpr const char* kDeviceNotAvailable = "Device not available";
+// A path that leads to another volume now, or to none: the sentence that
+// names what holds it, on a line of its own below a window's message for
+// the number; empty otherwise.
+QString otherVolumeLine(const FileError& e);
+
 // Maps a host errno from an operation on hostPath to our number. ENOENT is
 // told apart by looking at whether the parent folder exists.
 int errorNumberFor(int errnum, const QString& hostPath);

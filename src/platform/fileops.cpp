@@ -216,26 +216,6 @@ int takeInjected()
     return injected;
 }
 
-// The host path of a path, or nothing where it has none (the step itself
-// then tells why): what a step names, to know whether it may stall.
-QString hostOr(const HeldPath& path)
-{
-    try {
-        return path.host();
-    } catch (const FileError&) {
-        return {};
-    }
-}
-
-QString hostOr(const QString& winPath)
-{
-    try {
-        return drives::toHost(winPath);
-    } catch (const FileError&) {
-        return {};
-    }
-}
-
 void copyTo(const HeldPath& source, const QString& target, int injected)
 {
     // The target's folder is opened and held before the source, as a run
@@ -619,8 +599,7 @@ void removeFile(const QString& winPath)
     stalls::run(hostOr(winPath), [winPath] { removeFileNow(winPath); });
 }
 
-FileReader::FileReader(const HeldPath& path, qint64 limit)
-    : m_host(path.host()), m_limit(limit)
+FileReader::FileReader(const HeldPath& path, qint64 limit) : m_host(path.host()), m_limit(limit)
 {
     struct Opened {
         Fd fd;
@@ -639,8 +618,18 @@ FileReader::FileReader(const HeldPath& path, qint64 limit)
         ::fcntl(o.fd.get(), F_SETFL, ::fcntl(o.fd.get(), F_GETFL) & ~O_NONBLOCK);
         return o;
     });
-    m_mayStall = stalls::driveOf(host).has_value();
     m_fd = opened.fd.release();
+    if (stalls::driveOf(host)) {
+        // A second descriptor of the same open file (one offset): nothing
+        // is asked of the drive.
+        auto worker = std::make_shared<Fd>(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
+        if (!worker->valid()) {
+            const int e = errno;
+            ::close(m_fd);
+            raiseErrno(e, m_host);
+        }
+        m_worker = std::move(worker);
+    }
     struct Guard {
         int* fd;
         ~Guard()
@@ -667,16 +656,16 @@ qsizetype FileReader::read(char* into, qsizetype max)
 {
     for (;;) {
         ssize_t n = 0;
-        if (m_mayStall) {
+        if (m_worker) {
             // Into memory of the worker's own, handed over once read: a read
             // given up on writes nowhere the caller still uses.
-            const int fd = m_fd;
+            const std::shared_ptr<const Fd> fd = m_worker;
             const qsizetype step = std::min<qsizetype>(max, qsizetype(1) << 16);
             const auto got = stalls::run(m_host, [fd, step] {
                 std::pair<int, QByteArray> out{0, QByteArray(step, Qt::Uninitialized)};
                 ssize_t r;
                 do
-                    r = ::read(fd, out.second.data(), size_t(step));
+                    r = ::read(fd->get(), out.second.data(), size_t(step));
                 while (r < 0 && errno == EINTR);
                 out.first = r < 0 ? errno : 0;
                 out.second.truncate(r < 0 ? 0 : qsizetype(r));

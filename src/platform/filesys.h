@@ -14,6 +14,10 @@
 #include <thread>
 #include <vector>
 
+namespace plat {
+class Fd;
+}
+
 namespace plat::fs {
 
 // --- listing (filelist.cpp) ---
@@ -232,7 +236,10 @@ class FileReader {
     qint64 m_size = 0;
     qint64 m_done = 0;
     int m_fd = -1;
-    bool m_mayStall = false; // on a drive that may stop answering: read on a worker
+    // On a drive that may stop answering, the descriptor a worker reads
+    // through (stalls.h): its own, so that a read given up on never
+    // reaches a number this reader closed and the system gave again.
+    std::shared_ptr<const Fd> m_worker;
 };
 // Memory that a large read is about to fill from its start. Most of the
 // time of such a read goes into the system handing the memory out (and

@@ -329,15 +329,9 @@ static void writeNow(const HeldPath& path, const QByteArray& d)
 
 void writeFileAtomic(const HeldPath& path, const QByteArray& d)
 {
-    QString host;
-    try {
-        host = path.host();
-    } catch (const FileError&) {
-        // no drive: the save itself tells it
-    }
     // On a drive that may stop answering, on a worker (stalls.h); the
     // content is shared with it, not copied.
-    stalls::run(host, [path, d] { writeNow(path, d); });
+    stalls::run(hostOr(path), [path, d] { writeNow(path, d); });
 }
 
 static void writeOwnNow(const HeldPath& path, const QByteArray& d, const QString& modelWinPath)
@@ -370,14 +364,8 @@ static void writeOwnNow(const HeldPath& path, const QByteArray& d, const QString
 
 void writeOwnFile(const HeldPath& path, const QByteArray& d, const QString& modelWinPath)
 {
-    QStringList hosts;
-    try {
-        hosts.append(path.host());
-        if (!modelWinPath.isEmpty()) hosts.append(drives::toHost(modelWinPath));
-    } catch (const FileError&) {
-        // no drive: the save itself tells it
-    }
-    stalls::run(hosts, [path, d, modelWinPath] { writeOwnNow(path, d, modelWinPath); });
+    stalls::run({hostOr(path), modelWinPath.isEmpty() ? QString() : hostOr(modelWinPath)},
+                [path, d, modelWinPath] { writeOwnNow(path, d, modelWinPath); });
 }
 
 } // namespace plat::fs

@@ -59,6 +59,24 @@ QString dec(const QByteArray& hostBytes)
     return drives::hostString(hostBytes);
 }
 
+QString hostOr(const HeldPath& path)
+{
+    try {
+        return path.host();
+    } catch (const FileError&) {
+        return {};
+    }
+}
+
+QString hostOr(const QString& winPath)
+{
+    try {
+        return drives::toHost(winPath);
+    } catch (const FileError&) {
+        return {};
+    }
+}
+
 void splitHost(const QString& host, QByteArray* folder, QByteArray* name)
 {
     const QByteArray bytes = enc(host);

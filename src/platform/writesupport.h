@@ -22,6 +22,10 @@ inline constexpr char kTempPrefix[] = ".quorbix-copy-";
 inline constexpr int kRandomLength = 12; // letters and digits after the prefix
 
 QString joinHost(const QString& folder, const QByteArray& name);
+// The host path of a path, or nothing where it has none (the step itself
+// then tells why): what a step names, to know whether it may stall.
+QString hostOr(const HeldPath& path);
+QString hostOr(const QString& winPath);
 // The name as the user knows it, for messages.
 QString shownHost(const QByteArray& hostBytes);
 // The name under which the system shows an open descriptor's file.
