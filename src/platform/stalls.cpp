@@ -121,12 +121,15 @@ QString shownName(const Drive& d)
 {
     for (const DriveEntry& e : drives::table())
         if (e.hostRoot == d.point) {
-            const QString label = e.label.isEmpty() ? QString() : drives::nameToWindows(e.label);
+            // As the drive lists show it: a label's odd characters as names show them.
+            const QString label =
+                e.label.isEmpty() ? QString() : drives::displayName(drives::nameToWindows(e.label));
             return label.isEmpty() ? QStringLiteral("Drive %1:").arg(e.letter)
                                    : QStringLiteral("Drive %1: [%2]").arg(e.letter).arg(label);
         }
     const QString win = drives::toWindows(drives::hostBytes(d.point));
-    return QStringLiteral("The drive at %1").arg(win.isEmpty() ? d.point : win);
+    return QStringLiteral("The drive at %1")
+        .arg(win.isEmpty() ? d.point : drives::displayName(win));
 }
 
 // Tells the user of a stall found on a road that shows no message of its
