@@ -251,16 +251,15 @@ QByteArray fileSystemIdentity(Learnt& l, const mounts::Mount& m, int stepFd)
     return id;
 }
 
-// A drive whose files are on a network or come from a FUSE program (a
-// disk's FUSE driver, fuseblk, is a disk's); and one in memory.
+// A drive whose files are on a network or come from a FUSE program: one
+// that may stop answering (the one list, stalls.h), but for a disk's FUSE
+// driver (fuseblk), which is a disk's.
 bool fuseOrNetwork(const QByteArray& type)
 {
-    static const QList<QByteArray> network{"nfs",   "nfs4",      "cifs",   "smb3",    "smbfs",
-                                           "ceph",  "9p",        "afs",    "coda",    "davfs",
-                                           "ncpfs", "glusterfs", "lustre", "orangefs"};
-    return type == "fuse" || type.startsWith("fuse.") || network.contains(type);
+    return type != "fuseblk" && stalls::kindMayStall(type);
 }
 
+// A drive in memory: nothing on it outlives its mount.
 bool inMemory(const QByteArray& type)
 {
     return type == "tmpfs" || type == "ramfs" || type == "hugetlbfs";
