@@ -146,6 +146,12 @@ void tellOnce(const std::shared_ptr<Mark>& mark, const QString& text)
         show();
 }
 
+// What a step its caller gave up on meets at its next step: it ends there.
+[[noreturn]] void raiseGivenUp()
+{
+    throw FileError(ErrDiskNotReady, QStringLiteral("not answering"), FileCause::NotAnswering);
+}
+
 [[noreturn]] void refuse(const std::shared_ptr<Mark>& mark)
 {
     FileError e = notAnsweringError(mark->drive);
@@ -298,8 +304,7 @@ void callOnCaller(const std::function<void()>& f)
 {
     Job* job = t_job;
     std::unique_lock<std::mutex> lock(job->m);
-    if (job->abandoned)
-        throw FileError(ErrDiskNotReady, QStringLiteral("not answering"), FileCause::NotAnswering);
+    if (job->abandoned) raiseGivenUp();
     job->request = &f;
     job->requestDone = false;
     job->cv.notify_all();
@@ -308,8 +313,7 @@ void callOnCaller(const std::function<void()>& f)
     job->request = nullptr;
     job->requestDone = false;
     const std::exception_ptr err = std::exchange(job->requestError, nullptr);
-    if (!served)
-        throw FileError(ErrDiskNotReady, QStringLiteral("not answering"), FileCause::NotAnswering);
+    if (!served) raiseGivenUp();
     if (err) std::rethrow_exception(err);
 }
 
@@ -320,8 +324,7 @@ void answering()
     if (!t_job) return;
     // A step given up on that gets its answer after all goes no further:
     // nothing is written that the user was told was not.
-    if (t_job->givenUp.load(std::memory_order_relaxed))
-        throw FileError(ErrDiskNotReady, QStringLiteral("not answering"), FileCause::NotAnswering);
+    if (t_job->givenUp.load(std::memory_order_relaxed)) raiseGivenUp();
     t_job->progress.fetch_add(1, std::memory_order_relaxed);
 }
 
