@@ -21,6 +21,15 @@
  * about a name (its state, the store's room, a listing, an open) adds a
  * line to it, so that a test sees whether the drive was asked at all.
  *
+ * With QUORBIX_LATEFS_SLOW naming a file, the drive answers as a slow or
+ * waking link does, as that file says at the moment of each request (it is
+ * read again whenever it changes; a test writes it while the drive runs):
+ *   each <ms>          every request waits that long before it is answered
+ *   once <request> <ms> the next such request (open, read, readdir, write,
+ *                      flush, fsync, rename, getattr, create, ...) waits
+ *                      that long, once; written again, it counts anew
+ *   rate <bytes/s>     writes are taken at that pace
+ *
  * Without -f it returns once the drive is mounted, and ends when it is
  * unmounted.
  */
@@ -29,6 +38,8 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <pthread.h>
+#include <time.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -42,6 +53,74 @@ static int g_base = -1;   /* the backing folder */
 static long long g_limit; /* what a file may hold and still be kept */
 static int g_fromNames;   /* numbers made from the names */
 static int g_log = -1;    /* QUORBIX_LATEFS_LOG */
+
+/* QUORBIX_LATEFS_SLOW: how slowly the drive answers (see the top). */
+static const char* g_slowFile;
+static pthread_mutex_t g_slowLock = PTHREAD_MUTEX_INITIALIZER;
+enum { kMostOnce = 16 };
+static struct {
+    struct timespec changed; /* of the file as last read */
+    off_t size;
+    long each;           /* ms */
+    long long rate;      /* bytes a second; 0: no pace */
+    int onces;
+    char onceRequest[kMostOnce][16];
+    long onceMs[kMostOnce];
+    int onceTaken[kMostOnce];
+} g_slow;
+
+static void readSlowFile(void)
+{
+    struct stat st;
+    if (stat(g_slowFile, &st) != 0) {
+        memset(&g_slow, 0, sizeof g_slow);
+        return;
+    }
+    if (st.st_mtim.tv_sec == g_slow.changed.tv_sec &&
+        st.st_mtim.tv_nsec == g_slow.changed.tv_nsec && st.st_size == g_slow.size)
+        return;
+    memset(&g_slow, 0, sizeof g_slow);
+    g_slow.changed = st.st_mtim;
+    g_slow.size = st.st_size;
+    FILE* f = fopen(g_slowFile, "r");
+    if (!f) return;
+    char word[16], request[16];
+    long long n;
+    while (fscanf(f, "%15s", word) == 1) {
+        if (strcmp(word, "each") == 0 && fscanf(f, "%lld", &n) == 1) {
+            g_slow.each = (long)n;
+        } else if (strcmp(word, "rate") == 0 && fscanf(f, "%lld", &n) == 1) {
+            g_slow.rate = n;
+        } else if (strcmp(word, "once") == 0 && fscanf(f, "%15s %lld", request, &n) == 2 &&
+                   g_slow.onces < kMostOnce) {
+            strcpy(g_slow.onceRequest[g_slow.onces], request);
+            g_slow.onceMs[g_slow.onces++] = (long)n;
+        }
+    }
+    fclose(f);
+}
+
+/* Waits as long as the slow file asks before a request is answered. */
+static void pace(const char* request, size_t bytes)
+{
+    if (!g_slowFile) return;
+    long long waitUs = 0;
+    pthread_mutex_lock(&g_slowLock);
+    readSlowFile();
+    waitUs = (long long)g_slow.each * 1000;
+    for (int i = 0; i < g_slow.onces; ++i)
+        if (!g_slow.onceTaken[i] && strcmp(g_slow.onceRequest[i], request) == 0) {
+            g_slow.onceTaken[i] = 1;
+            waitUs += (long long)g_slow.onceMs[i] * 1000;
+            break;
+        }
+    if (g_slow.rate > 0) waitUs += (long long)bytes * 1000000 / g_slow.rate;
+    pthread_mutex_unlock(&g_slowLock);
+    if (waitUs <= 0) return;
+    struct timespec t = {(time_t)(waitUs / 1000000), (long)(waitUs % 1000000) * 1000};
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+}
 
 static void note(const char* request, const char* path)
 {
@@ -85,6 +164,7 @@ static ino_t nameNumber(const char* path)
 
 static int lf_getattr(const char* path, struct stat* st, struct fuse_file_info* fi)
 {
+    pace("getattr", 0);
     int r;
     note("getattr", path);
     if (fi)
@@ -97,6 +177,7 @@ static int lf_getattr(const char* path, struct stat* st, struct fuse_file_info* 
 
 static int lf_readlink(const char* path, char* buf, size_t size)
 {
+    pace("readlink", 0);
     const ssize_t n = readlinkat(g_base, rel(path), buf, size - 1);
     if (n < 0) return fail();
     buf[n] = 0;
@@ -106,6 +187,7 @@ static int lf_readlink(const char* path, char* buf, size_t size)
 static int lf_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t off,
                       struct fuse_file_info* fi, enum fuse_readdir_flags flags)
 {
+    pace("readdir", 0);
     note("readdir", path);
     (void)off;
     (void)fi;
@@ -135,49 +217,58 @@ static int lf_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t o
 
 static int lf_mkdir(const char* path, mode_t mode)
 {
+    pace("mkdir", 0);
     return mkdirat(g_base, rel(path), mode) == 0 ? 0 : fail();
 }
 
 static int lf_unlink(const char* path)
 {
+    pace("unlink", 0);
     return unlinkat(g_base, rel(path), 0) == 0 ? 0 : fail();
 }
 
 static int lf_rmdir(const char* path)
 {
+    pace("rmdir", 0);
     return unlinkat(g_base, rel(path), AT_REMOVEDIR) == 0 ? 0 : fail();
 }
 
 static int lf_symlink(const char* to, const char* path)
 {
+    pace("symlink", 0);
     return symlinkat(to, g_base, rel(path)) == 0 ? 0 : fail();
 }
 
 static int lf_rename(const char* from, const char* to, unsigned int flags)
 {
+    pace("rename", 0);
     if (flags) return -EINVAL;
     return renameat(g_base, rel(from), g_base, rel(to)) == 0 ? 0 : fail();
 }
 
 static int lf_link(const char* from, const char* to)
 {
+    pace("link", 0);
     return linkat(g_base, rel(from), g_base, rel(to), 0) == 0 ? 0 : fail();
 }
 
 static int lf_chmod(const char* path, mode_t mode, struct fuse_file_info* fi)
 {
+    pace("chmod", 0);
     if (fi) return fchmod((int)fi->fh, mode) == 0 ? 0 : fail();
     return fchmodat(g_base, rel(path), mode, 0) == 0 ? 0 : fail();
 }
 
 static int lf_chown(const char* path, uid_t uid, gid_t gid, struct fuse_file_info* fi)
 {
+    pace("chown", 0);
     if (fi) return fchown((int)fi->fh, uid, gid) == 0 ? 0 : fail();
     return fchownat(g_base, rel(path), uid, gid, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : fail();
 }
 
 static int lf_truncate(const char* path, off_t size, struct fuse_file_info* fi)
 {
+    pace("truncate", 0);
     if (fi) return ftruncate((int)fi->fh, size) == 0 ? 0 : fail();
     const int fd = openat(g_base, rel(path), O_WRONLY);
     if (fd < 0) return fail();
@@ -188,12 +279,14 @@ static int lf_truncate(const char* path, off_t size, struct fuse_file_info* fi)
 
 static int lf_utimens(const char* path, const struct timespec tv[2], struct fuse_file_info* fi)
 {
+    pace("utimens", 0);
     if (fi) return futimens((int)fi->fh, tv) == 0 ? 0 : fail();
     return utimensat(g_base, rel(path), tv, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : fail();
 }
 
 static int lf_open(const char* path, struct fuse_file_info* fi)
 {
+    pace("open", 0);
     note("open", path);
     const int fd = openat(g_base, rel(path), fi->flags & ~(O_NOFOLLOW | O_EXCL | O_CREAT));
     if (fd < 0) return fail();
@@ -203,6 +296,7 @@ static int lf_open(const char* path, struct fuse_file_info* fi)
 
 static int lf_create(const char* path, mode_t mode, struct fuse_file_info* fi)
 {
+    pace("create", 0);
     const int fd = openat(g_base, rel(path), fi->flags | O_CREAT, mode);
     if (fd < 0) return fail();
     fi->fh = (uint64_t)fd;
@@ -211,6 +305,7 @@ static int lf_create(const char* path, mode_t mode, struct fuse_file_info* fi)
 
 static int lf_read(const char* path, char* buf, size_t size, off_t off, struct fuse_file_info* fi)
 {
+    pace("read", 0);
     (void)path;
     const ssize_t n = pread((int)fi->fh, buf, size, off);
     return n < 0 ? fail() : (int)n;
@@ -219,6 +314,7 @@ static int lf_read(const char* path, char* buf, size_t size, off_t off, struct f
 static int lf_write(const char* path, const char* buf, size_t size, off_t off,
                     struct fuse_file_info* fi)
 {
+    pace("write", size);
     (void)path;
     const ssize_t n = pwrite((int)fi->fh, buf, size, off);
     return n < 0 ? fail() : (int)n;
@@ -226,6 +322,7 @@ static int lf_write(const char* path, const char* buf, size_t size, off_t off,
 
 static int lf_statfs(const char* path, struct statvfs* st)
 {
+    pace("statfs", 0);
     note("statfs", path);
     return fstatvfs(g_base, st) == 0 ? 0 : fail();
 }
@@ -233,6 +330,7 @@ static int lf_statfs(const char* path, struct statvfs* st)
 /* Each close of a descriptor: the store tells here what it could not keep. */
 static int lf_flush(const char* path, struct fuse_file_info* fi)
 {
+    pace("flush", 0);
     (void)path;
     struct stat st;
     if (fstat((int)fi->fh, &st) != 0) return fail();
@@ -241,6 +339,7 @@ static int lf_flush(const char* path, struct fuse_file_info* fi)
 
 static int lf_release(const char* path, struct fuse_file_info* fi)
 {
+    pace("release", 0);
     (void)path;
     close((int)fi->fh);
     return 0;
@@ -248,6 +347,7 @@ static int lf_release(const char* path, struct fuse_file_info* fi)
 
 static int lf_fsync(const char* path, int datasync, struct fuse_file_info* fi)
 {
+    pace("fsync", 0);
     (void)path;
     (void)datasync;
     (void)fi;
@@ -256,6 +356,7 @@ static int lf_fsync(const char* path, int datasync, struct fuse_file_info* fi)
 
 static int lf_access(const char* path, int mask)
 {
+    pace("access", 0);
     note("access", path);
     return faccessat(g_base, rel(path), mask, AT_EACCESS) == 0 ? 0 : fail();
 }
@@ -307,6 +408,8 @@ int main(int argc, char* argv[])
         return 1;
     }
     g_limit = atoll(argv[2]);
+    const char* slow = getenv("QUORBIX_LATEFS_SLOW");
+    if (slow && *slow) g_slowFile = slow;
     const char* log = getenv("QUORBIX_LATEFS_LOG");
     if (log && *log) g_log = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     umask(0);

@@ -2,6 +2,7 @@
 
 #include "platform/filesys.h"
 #include "platform/msgbox.h"
+#include "platform/waitbox.h"
 
 namespace plat {
 
@@ -28,6 +29,11 @@ void reportEscapedError(const char* what)
 Application::Application(int& argc, char** argv) : QApplication(argc, argv)
 {
     fs::setNoticeSink([](const QString& text) { MsgBox(text, vbOKOnly | vbExclamation); });
+    // A step on a drive that stops answering waits with the windows
+    // repainting, and asks the user before it is given up.
+    // Kept for the process's life, as the box may be up when it ends.
+    static WaitBox* box = new WaitBox;
+    stalls::setWaiting(box);
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

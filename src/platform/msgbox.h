@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes and input boxes. Every prompt of the program goes through
 // this seam, so a test answers it instead of a person.
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -61,5 +62,27 @@ std::unique_ptr<QMessageBox> makeMessageBox(const QString& prompt, int style, co
                                             QWidget* over = nullptr);
 std::unique_ptr<QInputDialog> makeInputBox(const QString& prompt, const QString& title,
                                            const QString& defaultText);
+
+// The window a box opens over: the program's active window, the one that
+// raised the box. A box centred on the screen, far from where the user is
+// working, goes unnoticed and takes the typing meant for the window.
+QWidget* raisingWindow();
+
+// Where the keyboard was when a box came up, given back when it closes: the
+// window that raised the box is active again, its focus on the control that
+// had it. Some window managers hand the keyboard to another window when a
+// box closes (openbox passes over tool windows), so it is asked for
+// explicitly rather than left to their choice.
+class KeyboardReturn {
+  public:
+    KeyboardReturn();
+    ~KeyboardReturn();
+    KeyboardReturn(const KeyboardReturn&) = delete;
+    KeyboardReturn& operator=(const KeyboardReturn&) = delete;
+
+  private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focus;
+};
 
 } // namespace plat

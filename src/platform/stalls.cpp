@@ -5,9 +5,10 @@
 #include "platform/saverecords.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QHash>
 #include <QSet>
-#include <QTimer>
+#include <QThread>
 
 #include <atomic>
 #include <chrono>
@@ -53,17 +54,22 @@ struct Job {
     std::exception_ptr error;
     bool done = false;
     bool abandoned = false;
+    bool landed = false; // what the step was for stands (landed())
     // A request of the worker for the caller's thread.
     const std::function<void()>* request = nullptr;
     std::exception_ptr requestError;
     bool requestDone = false;
     std::atomic<quint64> progress{0};
     std::atomic<bool> givenUp{false}; // abandoned, as seen without the lock
+    // The path the worker's call is on now (Touching); -1 every path.
+    std::atomic<int> touching{-1};
     std::vector<std::shared_ptr<Mark>> marks;
+    std::vector<int> driveOfHost; // each path's place among marks, -1 local
 };
 
 thread_local Job* t_job = nullptr;
 thread_local bool t_quiet = false;
+thread_local bool t_unasked = false;
 std::atomic<int> g_workers{0};
 
 struct State {
@@ -71,6 +77,9 @@ struct State {
     quint64 generation = ~quint64(0);
     QList<Drive> drives; // the table's drives that may stall
     QHash<QString, std::shared_ptr<Mark>> marks;
+    Waiting* waiting = nullptr;
+    int waits = 0;       // waits of the window's thread in progress
+    QStringList notices; // held while a wait lets events run
 };
 
 State& state()
@@ -132,18 +141,42 @@ QString shownName(const Drive& d)
         .arg(win.isEmpty() ? d.point : drives::displayName(win));
 }
 
+bool onWindowThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// Shows a notice once the window's thread is free: never from inside a
+// wait, whose events run in the middle of a step.
+void showNotice(const QString& text)
+{
+    State& s = state();
+    if (s.waits > 0) {
+        s.notices.append(text);
+        return;
+    }
+    fs::detail::notice(text);
+}
+
+void postNotice(const QString& text)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [text] { showNotice(text); }, Qt::QueuedConnection);
+    else
+        fs::detail::notice(text);
+}
+
 // Tells the user of a stall found on a road that shows no message of its
 // own, once, after the step that found it.
 void tellOnce(const std::shared_ptr<Mark>& mark, const QString& text)
 {
-    // Elsewhere the window that asked shows the error as its message.
-    if (!t_quiet || mark->told) return;
+    // Elsewhere the window that asked shows the error as its message, and
+    // that tells this stall: no notice repeats it.
+    if (mark->told) return;
     mark->told = true;
-    const auto show = [text] { fs::detail::notice(text); };
-    if (QCoreApplication::instance())
-        QTimer::singleShot(0, QCoreApplication::instance(), show);
-    else
-        show();
+    if (t_quiet) postNotice(text);
 }
 
 // What a step its caller gave up on meets at its next step: it ends there.
@@ -159,10 +192,6 @@ void tellOnce(const std::shared_ptr<Mark>& mark, const QString& text)
     throw e;
 }
 
-} // namespace
-
-namespace {
-
 std::optional<Drive> deepestHolding(const QList<Drive>& all, const QString& host)
 {
     const Drive* best = nullptr;
@@ -171,6 +200,33 @@ std::optional<Drive> deepestHolding(const QList<Drive>& all, const QString& host
             best = &d;
     if (!best) return std::nullopt;
     return *best;
+}
+
+// The drives a stall of the job's worker now lies on: the drive of the
+// path its call is on, or every drive of the step where it did not say;
+// none while the call is on a local drive (slow, but it does not stop).
+std::vector<std::shared_ptr<Mark>> blamed(const Job& job)
+{
+    const int at = job.touching.load();
+    if (at < 0 || at >= int(job.driveOfHost.size())) return job.marks;
+    const int drive = job.driveOfHost[size_t(at)];
+    if (drive < 0) return {};
+    return {job.marks[size_t(drive)]};
+}
+
+// How long the window's thread waits on a worker before it lets events
+// run: a step that answers at once runs no handler inside it.
+constexpr auto kQuietWait = std::chrono::milliseconds(100);
+// How often events run while it waits: a frame, about.
+constexpr auto kEventSlice = std::chrono::milliseconds(15);
+
+// Marks the drives a stall lies on; the user was told where told.
+void markStuck(const std::vector<std::shared_ptr<Mark>>& marks, bool told)
+{
+    for (const auto& mark : marks) {
+        if (!mark->stuck.exchange(true)) mark->told = false; // a new stall
+        if (told) mark->told = true;
+    }
 }
 
 } // namespace
@@ -194,6 +250,38 @@ FileError notAnsweringError(const Drive& drive)
     return e;
 }
 
+QString boxText(const Drive& drive)
+{
+    return QStringLiteral("%1 is not answering.\n\nThe program waits for it, and goes on by "
+                          "itself once it answers. Stop gives up what was asked of it: nothing "
+                          "more is written there, and the other drives go on.")
+        .arg(shownName(drive));
+}
+
+Waiting::~Waiting() = default;
+
+void Waiting::runEvents(bool boxUp)
+{
+    QEventLoop::ProcessEventsFlags flags = QEventLoop::X11ExcludeTimers;
+    if (!boxUp) flags |= QEventLoop::ExcludeUserInputEvents;
+    QCoreApplication::processEvents(flags);
+}
+
+void setWaiting(Waiting* waiting)
+{
+    state().waiting = waiting;
+}
+
+Waiting* waiting()
+{
+    return state().waiting;
+}
+
+bool waitingNow()
+{
+    return state().waits > 0;
+}
+
 namespace detail {
 
 bool onWorker()
@@ -201,32 +289,84 @@ bool onWorker()
     return t_job != nullptr;
 }
 
-std::vector<Drive> drivesOf(const QStringList& hosts)
+Plan planFor(const QStringList& hosts)
 {
-    std::vector<Drive> out;
+    Plan plan;
     const QList<Drive>& all = drivesNow();
-    if (all.isEmpty()) return out; // local drives only: nothing more to look at
+    if (all.isEmpty()) return plan; // local drives only: nothing more to look at
     for (const QString& h : hosts) {
-        if (h.isEmpty()) continue;
-        auto d = deepestHolding(all, h);
-        if (!d) continue;
-        bool known = false;
-        for (const Drive& o : out)
-            known = known || keyOf(o) == keyOf(*d);
-        if (!known) out.push_back(std::move(*d));
+        int at = -1;
+        if (!h.isEmpty()) {
+            if (auto d = deepestHolding(all, h)) {
+                for (size_t i = 0; i < plan.drives.size() && at < 0; ++i)
+                    if (keyOf(plan.drives[i]) == keyOf(*d)) at = int(i);
+                if (at < 0) {
+                    at = int(plan.drives.size());
+                    plan.drives.push_back(std::move(*d));
+                }
+            }
+        }
+        plan.driveOfHost.push_back(at);
     }
-    return out;
+    return plan;
 }
 
-void runOn(const std::vector<Drive>& drives, std::function<void()> work)
+namespace {
+
+// A wait of the window's thread: events held back for its end.
+class WindowWait {
+  public:
+    WindowWait() { ++state().waits; }
+    ~WindowWait()
+    {
+        State& s = state();
+        if (--s.waits > 0 || s.notices.isEmpty()) return;
+        for (const QString& text : std::exchange(s.notices, {}))
+            postNotice(text);
+    }
+    WindowWait(const WindowWait&) = delete;
+    WindowWait& operator=(const WindowWait&) = delete;
+};
+
+// The box, up while the worker says nothing; it goes when the drive
+// answers or the wait ends either way.
+class Box {
+  public:
+    explicit Box(Waiting* w) : m_w(w) {}
+    ~Box() { close(); }
+    Box(const Box&) = delete;
+    Box& operator=(const Box&) = delete;
+    bool up() const { return m_up; }
+    void show(const QString& text)
+    {
+        m_up = true;
+        m_w->showBox(text);
+    }
+    void close()
+    {
+        if (!m_up) return;
+        m_up = false;
+        m_w->closeBox();
+    }
+    bool stopped() const { return m_up && m_w->stopPressed(); }
+
+  private:
+    Waiting* m_w;
+    bool m_up = false;
+};
+
+} // namespace
+
+bool runOn(const Plan& plan, std::function<void()> work)
 {
     auto job = std::make_shared<Job>();
-    for (const Drive& d : drives) {
+    for (const Drive& d : plan.drives) {
         auto mark = markOf(d);
         // Its call is still out: no second wait, no second thread.
         if (mark->stuck.load()) refuse(mark);
         job->marks.push_back(std::move(mark));
     }
+    job->driveOfHost = plan.driveOfHost;
     job->work = std::move(work);
     ++g_workers;
     try {
@@ -256,11 +396,25 @@ void runOn(const std::vector<Drive>& drives, std::function<void()> work)
     } catch (const std::system_error&) {
         --g_workers;
         job->work(); // no thread to be had: the call is made as before
-        return;
+        return true;
     }
+
+    State& s = state();
+    // The window's thread lets its windows repaint while it waits, and
+    // asks the user, through the box, before it gives up a step the user
+    // asked for. A wait inside another wait's events is a reading nobody
+    // asked for: one box at a time.
+    const bool window = onWindowThread();
+    Waiting* w = window ? s.waiting : nullptr;
+    const bool ask = w && !t_unasked && s.waits == 0;
+    std::optional<WindowWait> windowWait;
+    if (w) windowWait.emplace();
+    Box box(w);
+
     std::unique_lock<std::mutex> lock(job->m);
-    const auto wait = std::chrono::milliseconds(state().deadlineMs);
-    Clock::time_point until = Clock::now() + wait;
+    const auto silence = std::chrono::milliseconds(s.deadlineMs);
+    const Clock::time_point began = Clock::now();
+    Clock::time_point heard = began; // the last sign of life
     quint64 seen = job->progress.load();
     while (!job->done) {
         if (job->request && !job->requestDone) {
@@ -276,28 +430,61 @@ void runOn(const std::vector<Drive>& drives, std::function<void()> work)
             job->requestError = err;
             job->requestDone = true;
             job->cv.notify_all();
-            until = Clock::now() + wait; // it asked: it is answering
+            heard = Clock::now(); // it asked: it is answering
             continue;
         }
-        if (job->cv.wait_until(lock, until) != std::cv_status::timeout) continue;
+        Clock::time_point until = heard + silence;
+        if (w) until = std::min(until, Clock::now() + kEventSlice);
+        job->cv.wait_until(lock, until);
         if (job->done || (job->request && !job->requestDone)) continue;
-        const quint64 now = job->progress.load();
-        if (now != seen) { // answers keep coming: a slow drive, not a stalled one
-            seen = now;
-            until = Clock::now() + wait;
+        const Clock::time_point now = Clock::now();
+        const quint64 p = job->progress.load();
+        if (p != seen) { // answers keep coming: a slow drive, not a stalled one
+            seen = p;
+            heard = now;
+            if (box.up()) {
+                lock.unlock();
+                box.close();
+                lock.lock();
+            }
+        }
+        if (w && now - began >= kQuietWait) {
+            lock.unlock();
+            w->runEvents(box.up());
+            lock.lock();
+            if (job->done) continue;
+        }
+        const bool stop = box.stopped();
+        if (!stop && Clock::now() - heard < silence) continue;
+        const std::vector<std::shared_ptr<Mark>> on = blamed(*job);
+        if (on.empty()) continue; // a call on a local drive: slow, not stopped
+        if (ask && !stop) {
+            if (!box.up()) {
+                lock.unlock();
+                box.show(boxText(on.front()->drive));
+                lock.lock();
+            }
             continue;
         }
+        // Given up: by the user, or at the deadline.
+        markStuck(on, box.up());
         job->abandoned = true;
         job->givenUp = true;
-        for (const auto& mark : job->marks) {
-            if (!mark->stuck.exchange(true)) mark->told = false; // a new stall
+        if (job->landed) {
+            // What it was for stands: done, whatever its last call does.
+            lock.unlock();
+            job->cv.notify_all();
+            return false;
         }
         lock.unlock();
         job->cv.notify_all();
-        refuse(job->marks.front());
+        box.close();
+        refuse(on.front());
     }
     lock.unlock();
+    box.close();
     if (job->error) std::rethrow_exception(job->error);
+    return true;
 }
 
 void callOnCaller(const std::function<void()>& f)
@@ -328,6 +515,45 @@ void answering()
     t_job->progress.fetch_add(1, std::memory_order_relaxed);
 }
 
+Touching::Touching(int host) : m_was(t_job ? t_job->touching.exchange(host) : -1) {}
+
+Touching::~Touching()
+{
+    if (t_job) t_job->touching = m_was;
+}
+
+bool oneDrive(int a, int b)
+{
+    if (!t_job) return true;
+    const std::vector<int>& of = t_job->driveOfHost;
+    const auto at = [&of](int i) { return i >= 0 && i < int(of.size()) ? of[size_t(i)] : -1; };
+    return at(a) == at(b);
+}
+
+void landed()
+{
+    if (!t_job) return;
+    {
+        std::lock_guard<std::mutex> lock(t_job->m);
+        if (!t_job->abandoned) {
+            t_job->landed = true;
+            t_job->progress.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+    }
+    raiseGivenUp();
+}
+
+bool givenUp()
+{
+    return t_job && t_job->givenUp.load();
+}
+
+void tellLater(const QString& text)
+{
+    postNotice(text);
+}
+
 Quiet::Quiet() : m_was(t_quiet)
 {
     t_quiet = true;
@@ -336,6 +562,16 @@ Quiet::Quiet() : m_was(t_quiet)
 Quiet::~Quiet()
 {
     t_quiet = m_was;
+}
+
+Unasked::Unasked() : m_was(t_unasked)
+{
+    t_unasked = true;
+}
+
+Unasked::~Unasked()
+{
+    t_unasked = m_was;
 }
 
 void setDeadline(int ms)

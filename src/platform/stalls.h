@@ -1,16 +1,33 @@
 #pragma once
 // Drives that can stop answering: FUSE drives (their data come from a
 // program of their own, which may hang or be stopped) and network drives
-// (whose server may be gone). A system call on such a drive can wait for
-// good; on the window's thread that would hold up every window.
+// (whose server may be gone, or a link that is only slow or waking up). A
+// system call on such a drive can wait for good; on the window's thread
+// that would hold up every window.
 //
 // So a file step on such a drive runs on a worker thread of its own, and
-// the thread that asked waits for it at most kDeadlineMs with no answer (a
-// reading whose entries keep coming answers, and is waited for as long as
-// they come). Past that the step fails with 71 (the drive is not ready),
-// with a message that names the drive and says it is not answering, and
-// the drive is marked as not answering: every later step on it fails at
-// once, with no second wait and no second thread, until the call that was
+// the thread that asked waits for it:
+// - A step the user asked for waits as long as the drive answers, however
+//   slowly (a reading whose entries keep coming, a copy or save whose
+//   blocks keep coming). Once the drive has given no answer for
+//   kDeadlineMs, a box names it and says it is not answering, with one
+//   button, Stop; the step goes on meanwhile, and should the drive answer,
+//   the box goes by itself and the step ends as if nothing had happened.
+//   Stop gives the step up.
+// - A reading the user did not ask for (Unasked: the other panes'
+//   refresh, a re-read on a mount change, the search walk) is given up once
+//   the drive has said nothing for kDeadlineMs: nothing is lost by reading
+//   again later.
+// - Without a box to show (no Waiting installed, or a thread other than
+//   the window's) every step is given up as an unasked reading is.
+// While the window's thread waits, its windows repaint and take no input
+// (but the box's), so no handler runs twice at once.
+//
+// A step given up on fails with 71 (the drive is not ready), with a
+// message that names the drive and says it is not answering, and that
+// drive (the one whose call did not return, not the other drive of a
+// copy) is marked as not answering: every later step on it fails at once,
+// with no second wait and no second thread, until the call that was
 // waiting returns (the drive answered) or the drive leaves the mount table
 // (unmounted, or mounted anew, which makes it another drive). A call the
 // system never returns keeps its worker, which holds nothing the program
@@ -60,12 +77,20 @@ FileError notAnsweringError(const Drive& drive);
 
 namespace detail {
 bool onWorker();
-// Runs work on a worker for the drives and waits as the header says;
-// throws the work's own exception, or notAnsweringError.
-void runOn(const std::vector<Drive>& drives, std::function<void()> work);
+// The drives a step's paths lie on that may stall, each once, and for
+// each path the place of its drive among them (-1: a local drive).
+struct Plan {
+    std::vector<Drive> drives;
+    std::vector<int> driveOfHost;
+};
+Plan planFor(const QStringList& hosts);
+// Runs work on a worker for the plan's drives and waits as the header
+// says; throws the work's own exception, or notAnsweringError. False where
+// the step was given up after it had landed (see landed()): it is done,
+// but what it would have handed back is not there.
+bool runOn(const Plan& plan, std::function<void()> work);
 // Runs f on the thread waiting for this worker's work (see onCaller).
 void callOnCaller(const std::function<void()>& f);
-std::vector<Drive> drivesOf(const QStringList& hosts);
 } // namespace detail
 
 // Runs a step that touches the paths `hosts`: at once where none may stall
@@ -77,14 +102,15 @@ template <class F> auto run(const QStringList& hosts, F work) -> decltype(work()
 {
     using R = decltype(work());
     if (detail::onWorker()) return work();
-    const std::vector<Drive> drives = detail::drivesOf(hosts);
-    if (drives.empty()) return work();
+    const detail::Plan plan = detail::planFor(hosts);
+    if (plan.drives.empty()) return work();
     auto w = std::make_shared<F>(std::move(work));
     if constexpr (std::is_void_v<R>) {
-        detail::runOn(drives, [w] { (*w)(); });
+        detail::runOn(plan, [w] { (*w)(); });
     } else {
         auto out = std::make_shared<std::optional<R>>();
-        detail::runOn(drives, [w, out] { out->emplace((*w)()); });
+        detail::runOn(plan, [w, out] { out->emplace((*w)()); });
+        if (!*out) throw notAnsweringError(plan.drives.front());
         return std::move(**out);
     }
 }
@@ -119,10 +145,43 @@ template <class F> auto onCaller(F f) -> decltype(f())
 // on any other thread.
 void answering();
 
+// On a worker: the calls from here to the end of the scope are made on
+// the path at `host` in the list the step was run with (0 the first), so
+// that a stall meanwhile is that path's drive's, and no other drive is
+// named or marked for it. Outside any scope a stall is every drive's of
+// the step. Nothing on any other thread.
+class Touching {
+  public:
+    explicit Touching(int host);
+    ~Touching();
+    Touching(const Touching&) = delete;
+    Touching& operator=(const Touching&) = delete;
+
+  private:
+    int m_was;
+};
+// On a worker: whether the step's paths at a and b lie on one drive (or
+// both on local ones). True on any other thread.
+bool oneDrive(int a, int b);
+
+// On a worker, once what the step was for stands (a copy or a save has its
+// name, new content in place is on the disk): a Stop from now on tells the
+// step as done, since it is. Where the caller gave the step up before,
+// throws as answering() does, and the step takes back what it did. Nothing
+// on any other thread.
+void landed();
+// On a worker: whether its caller gave the step up (told it as failed).
+bool givenUp();
+// Tells the user, once the window's thread is free, of what a step given
+// up on did after all (a replacement whose rename was under way when the
+// user stopped it). From any thread.
+void tellLater(const QString& text);
+
 // A road that shows no message of its own (a pane's lists refreshing, a
 // search walk): while one is open, a failure of a stall is told once a
-// stall, in a notice (fs::setNoticeSink) after the step. Elsewhere the
-// window that asked shows the error as its own message.
+// stall, in a notice (fs::setNoticeSink) after the step, unless the box
+// told it already. Elsewhere the window that asked shows the error as its
+// own message, and no notice repeats it.
 class Quiet {
   public:
     Quiet();
@@ -133,6 +192,48 @@ class Quiet {
   private:
     bool m_was;
 };
+
+// A reading the user did not ask for (the other panes' refresh, a re-read
+// on a mount change, the search walk): given up once the drive has said
+// nothing for the deadline, never waited for with the box; quiet as
+// Quiet is.
+class Unasked {
+  public:
+    Unasked();
+    ~Unasked();
+    Unasked(const Unasked&) = delete;
+    Unasked& operator=(const Unasked&) = delete;
+
+  private:
+    bool m_was;
+    Quiet m_quiet;
+};
+
+// How the window's thread waits on such a drive: the program installs one
+// that lets its windows repaint and shows the box (a message box of the
+// platform's widgets); tests install one that records the box and presses
+// Stop when they say.
+class Waiting {
+  public:
+    virtual ~Waiting();
+    // Lets pending events run: repaints, always; input only to the box
+    // while it is up (it blocks the other windows). No timer runs.
+    virtual void runEvents(bool boxUp);
+    // Shows the box: text names the drive; one button, Stop.
+    virtual void showBox(const QString& text) = 0;
+    // Whether Stop was pressed since the box was shown.
+    virtual bool stopPressed() = 0;
+    // Takes the box away (the drive answered, or the step ended).
+    virtual void closeBox() = 0;
+};
+// nullptr: none (every step is given up at the deadline, nothing repaints).
+void setWaiting(Waiting* waiting);
+Waiting* waiting();
+// What the box says of a drive.
+QString boxText(const Drive& drive);
+// Whether the window's thread is waiting on such a drive now (its events
+// then run inside a step).
+bool waitingNow();
 
 // Tests: another deadline in milliseconds; 0 restores kDeadlineMs.
 void setDeadline(int ms);
