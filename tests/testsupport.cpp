@@ -378,6 +378,37 @@ QString TempDrives::mkdir(const QString& winPath)
     return winPath;
 }
 
+RecordingWaiting::RecordingWaiting()
+{
+    plat::stalls::setWaiting(this);
+}
+
+RecordingWaiting::~RecordingWaiting()
+{
+    plat::stalls::setWaiting(nullptr);
+}
+
+void RecordingWaiting::showBox(const QString& text)
+{
+    shown.append(text);
+    up = true;
+    m_stopped = false;
+    if (onShow) onShow();
+}
+
+bool RecordingWaiting::stopPressed()
+{
+    if (!m_stopped && stopWhen && stopWhen()) m_stopped = true;
+    return m_stopped;
+}
+
+void RecordingWaiting::closeBox()
+{
+    up = false;
+    ++(m_stopped ? stops : wentByThemselves);
+    m_stopped = false;
+}
+
 RecordingMessageBoxes::RecordingMessageBoxes()
 {
     plat::setMessageBoxSeam(this);

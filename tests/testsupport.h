@@ -6,6 +6,7 @@
 #include "platform/msgbox.h"
 #include "platform/process.h"
 #include "platform/shellexec.h"
+#include "platform/stalls.h"
 
 #include <QList>
 #include <QObject>
@@ -182,6 +183,28 @@ class RecordingMessageBoxes : public plat::MessageBoxSeam {
     QStringList inputAnswers;    // consumed first to last; a null QString cancels
     QStringList prompts() const; // the prompts shown, in order
     void clear() { boxes.clear(); }
+};
+
+// Stands in for the box a step shows while its drive does not answer
+// (installed while it lives): it keeps what each box said, lets the events
+// run as the program's wait does, and presses Stop once `stopWhen` says so
+// (never, unless told). `onShow` runs as a box comes up.
+class RecordingWaiting : public plat::stalls::Waiting {
+  public:
+    RecordingWaiting();
+    ~RecordingWaiting() override;
+    void showBox(const QString& text) override;
+    bool stopPressed() override;
+    void closeBox() override;
+    QStringList shown;        // each box's text, in order
+    int wentByThemselves = 0; // boxes that went without a Stop
+    int stops = 0;            // boxes that went with one
+    bool up = false;
+    std::function<void()> onShow;
+    std::function<bool()> stopWhen;
+
+  private:
+    bool m_stopped = false;
 };
 
 // Lets the program's real message and input boxes come up and answers each

@@ -156,6 +156,21 @@ QByteArray failureOf(const std::function<void()>& f)
     return "0";
 }
 
+// How a step on a drive that may stop answering ended: "answered", "71 not
+// answering" where it was given up with the message naming the drive, or
+// the number of another failure.
+QString stallOutcome(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const FileError& e) {
+        if (e.cause() != FileCause::NotAnswering) return "other " + QString::number(e.number());
+        return QString::number(e.number()) +
+               (e.message().contains("not answering") ? " not answering" : " unnamed");
+    }
+    return QStringLiteral("answered");
+}
+
 // One move of another program at one step of a copy or a save.
 const char* g_atStepName = "";
 std::function<void()> g_atStep;
@@ -2962,7 +2977,8 @@ class TstFileOps : public QObject {
         const std::vector<Road> roads = {
             {"pane refresh",
              [&] { return failure([&] { fs::folderNames(shareFolder.join("sub")); }); }},
-            {"file read", [&] { return failure([] { fs::readFile(plat::unheld("C:\\share\\a.txt")); }); }},
+            {"file read",
+             [&] { return failure([] { fs::readFile(plat::unheld("C:\\share\\a.txt")); }); }},
             {"save",
              [&] {
                  return failure([] { fs::writeFileAtomic(HeldPath("C:\\share\\n.txt"), "n"); });
@@ -3003,6 +3019,166 @@ class TstFileOps : public QObject {
         QCOMPARE(fs::readFile(plat::unheld("C:\\share\\a.txt")), QByteArray("on the share\n"));
         fs::copyFile(fromLocal, "x.txt", intoShare, "x.txt");
         QCOMPARE(get(store + "/x.txt"), QByteArray("local\n"));
+    }
+
+    // A share that is only slow (a link that pauses once, a server that
+    // writes slowly) finishes what the user asked of it: a box that came
+    // goes by itself, nothing is told as failed, and a save that keeps
+    // writing tells it is answering, so no box comes. A reading nobody
+    // asked for keeps the deadline.
+    void aSlowShareFinishesWhatItWasAsked()
+    {
+        const QString store = c("slowstore"), point = c("slow");
+        for (const QString& folder : {store, point, c("here")})
+            QDir().mkpath(folder);
+        for (int i = 0; i < 200; ++i)
+            put(store + QStringLiteral("/f%1.txt").arg(i, 3, 10, QChar('0')), "x");
+        QByteArray huge(3 << 20, Qt::Uninitialized);
+        for (qsizetype i = 0; i < huge.size(); ++i)
+            huge[i] = char(i * 7 + i / 4096);
+        put(store + "/huge.bin", huge);
+        const QString slowness = c("slowness");
+        put(slowness, "");
+        qputenv("QUORBIX_LATEFS_SLOW", QFile::encodeName(slowness));
+        LateDrive share(store, point, qint64(1) << 30);
+        qunsetenv("QUORBIX_LATEFS_SLOW");
+        if (!share.mounted()) QSKIP(qPrintable(share.why()));
+        stalls::setDeadline(1000);
+        const auto deadline = qScopeGuard([] { stalls::setDeadline(0); });
+        QByteArray saved(24 << 20, Qt::Uninitialized);
+        for (qsizetype i = 0; i < saved.size(); ++i)
+            saved[i] = char(i % 251);
+
+        struct Row {
+            const char* name;
+            QByteArray slowness;
+            std::function<QString()> take;
+            int boxes; // that came and went by themselves
+        };
+        const std::vector<Row> rows = {
+            {"a folder read pauses once", "once readdir 2500",
+             [] { return QString::number(fs::folderNames(HeldPath("C:\\slow"))->files.size()); },
+             1},
+            {"an open pauses once", "once open 2500",
+             [&] {
+                 fs::copyFile(HeldPath("C:\\slow\\huge.bin"), "C:\\here\\huge.bin");
+                 return QString::number(get(c("here/huge.bin")) == huge);
+             },
+             1},
+            {"a read pauses once", "once read 2500",
+             [&] { return QString::number(fs::readFile(HeldPath("C:\\slow\\huge.bin")) == huge); },
+             1},
+            {"a server that writes 3 MB a second", "rate 3000000",
+             [&] {
+                 fs::writeFileAtomic(HeldPath("C:\\slow\\saved.bin"), saved);
+                 return QString::number(get(store + "/saved.bin") == saved);
+             },
+             0},
+        };
+        const QMap<QString, QString> expected = {{"a folder read pauses once", "201"}};
+        for (const Row& row : rows) {
+            testsupport::RecordingWaiting waiting;
+            put(slowness, row.slowness);
+            QString got;
+            try {
+                got = row.take();
+            } catch (const FileError& e) {
+                got = QString::number(e.number()) + ' ' + e.message();
+            }
+            QCOMPARE(got, expected.value(row.name, "1"));
+            QVERIFY2(waiting.stops == 0 && !waiting.up, row.name);
+            QCOMPARE(waiting.wentByThemselves, row.boxes);
+            for (const QString& text : waiting.shown)
+                QVERIFY2(text.contains("The drive at C:\\slow is not answering"), qPrintable(text));
+            put(slowness, "");
+        }
+
+        // Nobody asked for this reading: given up at the deadline, and the
+        // drive is back once the paused call returns.
+        testsupport::RecordingWaiting waiting;
+        put(slowness, "once readdir 2500");
+        {
+            const stalls::Unasked unasked;
+            QCOMPARE(stallOutcome([] { fs::folderNames(HeldPath("C:\\slow")); }),
+                     QStringLiteral("71 not answering"));
+        }
+        QVERIFY(waiting.shown.isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(stalls::workersRunning(), 0, 30000);
+        QCOMPARE(fs::folderNames(HeldPath("C:\\slow"))->files.size(), 202);
+    }
+
+    // A share that stopped (its program stopped): the box naming it comes
+    // within 3 s of a step the user asked for, and the step waits for the
+    // user's word. Stop gives it up, writing nothing; should the drive
+    // answer while the box is up, the box goes and the step finishes. Of
+    // two shares, only the one that stopped is named and marked.
+    void aStoppedShareWaitsForTheUsersWord()
+    {
+        const QString storeA = c("storeA"), storeB = c("storeB");
+        const QString pointA = c("shareA"), pointB = c("shareB");
+        for (const QString& folder : {storeA, storeB, pointA, pointB, c("from")})
+            QDir().mkpath(folder);
+        put(storeA + "/a.txt", "on share A\n");
+        put(c("from/x.txt"), "local\n");
+        LateDrive shareA(storeA, pointA, 1 << 20);
+        if (!shareA.mounted()) QSKIP(qPrintable(shareA.why()));
+        LateDrive shareB(storeB, pointB, 1 << 20);
+        if (!shareB.mounted()) QSKIP(qPrintable(shareB.why()));
+        const pid_t programB = shareB.program();
+        QVERIFY(programB > 0);
+        const auto resume = qScopeGuard([programB] { ::kill(programB, SIGCONT); });
+
+        struct Row {
+            const char* name;
+            bool stop;  // the user presses Stop; else the drive answers while the box is up
+            bool fromA; // a copy from share A, else from the local drive
+            QString outcome;
+            QByteArray landed; // what share B holds afterwards
+        };
+        const std::vector<Row> rows = {
+            {"Stop gives the step up", true, false, "71 not answering", "<missing>"},
+            {"the drive answers while the box is up", false, false, "copied", "local\n"},
+            {"a copy from another share names the stopped one", true, true, "71 not answering",
+             "<missing>"},
+        };
+        for (const Row& row : rows) {
+            QFile::remove(storeB + "/x.txt");
+            testsupport::RecordingWaiting waiting;
+            QElapsedTimer clock;
+            qint64 boxAfter = -1;
+            waiting.onShow = [&] {
+                boxAfter = clock.elapsed();
+                if (!row.stop) ::kill(programB, SIGCONT);
+            };
+            waiting.stopWhen = [&] { return row.stop; };
+            QCOMPARE(::kill(programB, SIGSTOP), 0);
+            clock.start();
+            const QString outcome = stallOutcome([&] {
+                fs::copyFile(row.fromA ? HeldPath("C:\\shareA\\a.txt")
+                                       : plat::unheld("C:\\from\\x.txt"),
+                             "C:\\shareB\\x.txt");
+            });
+            QCOMPARE(outcome == "answered" ? QStringLiteral("copied") : outcome, row.outcome);
+            QCOMPARE(waiting.shown.size(), 1);
+            QVERIFY2(boxAfter >= 0 && boxAfter < 3000, qPrintable(QString::number(boxAfter)));
+            QVERIFY2(waiting.shown.first().startsWith("The drive at C:\\shareB is not answering"),
+                     qPrintable(waiting.shown.first()));
+            QCOMPARE(waiting.stops, row.stop ? 1 : 0);
+            QVERIFY(!waiting.up);
+            if (row.stop) {
+                // Marked: the next step on it fails at once, with no box;
+                // the other share answers as ever.
+                clock.restart();
+                QCOMPARE(stallOutcome([] { fs::folderNames(HeldPath("C:\\shareB")); }),
+                         QStringLiteral("71 not answering"));
+                QCOMPARE(fs::readFile(HeldPath("C:\\shareA\\a.txt")), QByteArray("on share A\n"));
+                QVERIFY(clock.elapsed() < 1000);
+                QCOMPARE(waiting.shown.size(), 1);
+            }
+            QCOMPARE(::kill(programB, SIGCONT), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(stalls::workersRunning(), 0, 30000);
+            QCOMPARE(testsupport::contents(storeB + "/x.txt"), row.landed);
+        }
     }
 
     // A FUSE drive of a disk (fuseblk, as NTFS and exFAT sticks are

@@ -212,6 +212,9 @@ void backWithItsVolume(List* list, std::function<bool()> showsNothing,
     QObject::connect(
         &plat::drives::tableWatch(), &plat::drives::TableWatch::mountsMoved, list,
         [list, showsNothing = std::move(showsNothing), readAgain = std::move(readAgain)] {
+            // Nobody asked for this reading: a drive that does not answer
+            // is not waited for.
+            const plat::stalls::Unasked unasked;
             if (showsNothing() && list->held().onItsVolume()) readAgain();
         });
 }

@@ -6,6 +6,7 @@
 #include "platform/colors.h"
 #include "platform/fileerror.h"
 #include "platform/msgbox.h"
+#include "platform/stalls.h"
 #include "platform/winpath.h"
 
 #include <QCloseEvent>
@@ -329,6 +330,9 @@ void Form1::PaneClick(int n)
     QList<ctl::FileListBox*> others;
     for (int k = 1; k <= 5; ++k)
         if (k != n) others.append(Pane(k).file);
+    // The user clicked pane n: the others' readings are nobody's request,
+    // and a drive of theirs that does not answer is not waited for.
+    const plat::stalls::Unasked unasked;
     ctl::FileListBox::RefreshTogether(others);
 }
 
@@ -341,8 +345,11 @@ void Form1::PaneFolderChange(int n)
     } catch (const plat::FileError&) {
         p.file->Refresh();
     }
-    for (int k = 1; k <= 5; ++k)
-        if (k != n) Pane(k).dir->RefreshIfChanged();
+    {
+        const plat::stalls::Unasked unasked; // as in PaneClick
+        for (int k = 1; k <= 5; ++k)
+            if (k != n) Pane(k).dir->RefreshIfChanged();
+    }
     if (p.file->ListCount() > 0) Text8->hide();
 }
 

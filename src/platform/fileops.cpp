@@ -48,11 +48,13 @@ off_t copyData(int in, int out, const struct stat& sst, bool fresh, int injected
                const QString& src, const QString& dst)
 {
     auto fail = [](int e, const QString& host) { raise(errorNumberFor(e, host), errorText(e)); };
-    // On a worker (a drive that may stop answering, stalls.h) in steps small
-    // enough that a slow link still answers each within the deadline.
+    // On a worker (a drive that may stop answering, stalls.h) in steps of
+    // 1 MiB, each a sign that the drive answers. There the kernel copies
+    // only within one drive: a read and a write in one call could not tell
+    // which of two drives stopped answering.
     const bool worker = stalls::detail::onWorker();
-    const qint64 kChunk = worker ? qint64(64) << 10 : qint64(8) << 20;
-    bool kernelCopy = !injected;
+    const qint64 kChunk = worker ? qint64(1) << 20 : qint64(8) << 20;
+    bool kernelCopy = !injected && (!worker || stalls::oneDrive(0, 1));
     bool first = true;
     off_t flushed = 0;
     QByteArray buf;
@@ -72,6 +74,7 @@ off_t copyData(int in, int out, const struct stat& sst, bool fresh, int injected
             }
             ssize_t n;
             if (kernelCopy) {
+                const stalls::Touching both(-1);
                 n = ::copy_file_range(in, &inOff, out, &outOff, size_t(want), 0);
                 if (n < 0) {
                     if (errno == EINTR) continue;
@@ -83,8 +86,11 @@ off_t copyData(int in, int out, const struct stat& sst, bool fresh, int injected
                     fail(errno, dst);
                 }
             } else {
-                if (buf.isEmpty()) buf = QByteArray(worker ? 64 << 10 : 1 << 20, Qt::Uninitialized);
-                n = ::pread(in, buf.data(), size_t(qMin<qint64>(want, buf.size())), inOff);
+                if (buf.isEmpty()) buf = QByteArray(1 << 20, Qt::Uninitialized);
+                {
+                    const stalls::Touching source(0);
+                    n = ::pread(in, buf.data(), size_t(qMin<qint64>(want, buf.size())), inOff);
+                }
                 if (n < 0) {
                     if (errno == EINTR) continue;
                     fail(errno, src);
@@ -96,6 +102,7 @@ off_t copyData(int in, int out, const struct stat& sst, bool fresh, int injected
                     raise(injected, QStringLiteral("injected failure"));
                 }
                 for (ssize_t done = 0; done < n;) {
+                    const stalls::Touching target(1);
                     const ssize_t w =
                         ::pwrite(out, buf.constData() + done, size_t(n - done), outOff + done);
                     if (w < 0) {
@@ -166,6 +173,7 @@ struct Source {
 Source openSource(const HeldPath& source, const QString& host, int inFolder = -1,
                   const QByteArray& name = {})
 {
+    const stalls::Touching on(0); // a copy's source is the step's first path
     Source s;
     s.host = host;
     const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -188,6 +196,8 @@ Source openSource(const HeldPath& source, const QString& host, int inFolder = -1
 // Copies the opened source to name in the held folder.
 void copyInto(const Source& s, const Folder& folder, const QByteArray& name, int injected)
 {
+    // The target is the step's second path; copyData says when it reads.
+    const stalls::Touching on(1);
     const int in = s.fd.get();
     const struct stat& sst = s.st;
     const Target dst = checkTarget(folder, name, NameOf::User, &sst);
@@ -228,6 +238,7 @@ void copyTo(const HeldPath& source, const QString& target, int injected)
     std::optional<Folder> in;
     std::exception_ptr folderFailure;
     try {
+        const stalls::Touching on(1);
         in.emplace(openFolder(dec(folder)));
     } catch (const FileError&) {
         folderFailure = std::current_exception();
@@ -273,7 +284,10 @@ void copyFile(const HeldPath& source, const TargetFolder& into, const QString& n
     stalls::run({host, folder->host}, [source, host, folder, single, injected] {
         const Source s = openSource(source, host.isEmpty() ? source.host() : host);
         step("opened");
-        checkStillThere(*folder);
+        {
+            const stalls::Touching on(1);
+            checkStillThere(*folder);
+        }
         copyInto(s, *folder, single, injected);
     });
 }
@@ -324,7 +338,10 @@ void copyFile(const SourceFolder& from, const QString& name, const TargetFolder&
                 [source, sourceHost, in, sourceName, folder, single, injected] {
                     const Source s = openSource(source, sourceHost, in->fd.get(), sourceName);
                     step("opened");
-                    checkStillThere(*folder);
+                    {
+                        const stalls::Touching on(1);
+                        checkStillThere(*folder);
+                    }
                     copyInto(s, *folder, single, injected);
                 });
 }

@@ -66,10 +66,11 @@ QStringList scan(DIR* dir, Kind kind, bool withHidden)
 
 // A walk shows no message of its own: a folder on a drive that is not
 // answering lists nothing, as an unreadable one, and the stall is told once
-// (stalls.h).
+// (stalls.h). Nobody asked for that folder in particular: it is given up
+// at the deadline, never waited for with the box.
 template <class F> QStringList guarded(const QString& host, F read)
 {
-    const stalls::Quiet quiet;
+    const stalls::Unasked unasked;
     try {
         return stalls::run(host, std::move(read));
     } catch (const FileError& e) {
@@ -168,7 +169,7 @@ Folder Folder::SubFolder(const QString& path) const
     // A link put in the subfolder's place is not followed out of this
     // folder's volume.
     const std::shared_ptr<const Fd> in = m_fd;
-    const stalls::Quiet quiet;
+    const stalls::Unasked unasked; // a step of the walk, as guarded()
     auto fd = stalls::run(host, [in, name] {
         auto opened =
             std::make_shared<Fd>(::openat(in->get(), name.constData(), kFolderFlags | O_NOFOLLOW));

@@ -1,5 +1,6 @@
 #include "platform/safewrite.h"
 #include "platform/saverecords.h"
+#include "platform/stalls.h"
 #include "platform/writesupport.h"
 
 #include "platform/drives.h"
@@ -38,18 +39,22 @@ namespace detail {
 namespace {
 
 // Copies len bytes of in from offset 0 into out from offset 0; 0 or an errno.
+// On a worker (a drive that may stop answering, stalls.h) each MiB is a
+// sign that the drive answers.
 int copyWhole(int in, int out, off_t len)
 {
     loff_t inOff = 0, outOff = 0;
     off_t sent = 0;
     bool kernel = true;
+    const off_t chunk = stalls::detail::onWorker() ? off_t(1) << 20 : off_t(8) << 20;
     QByteArray buf;
     while (inOff < len) {
         if (kernel) {
-            const ssize_t n = ::copy_file_range(
-                in, &inOff, out, &outOff, size_t(qMin<off_t>(off_t(8) << 20, len - inOff)), 0);
+            const ssize_t n = ::copy_file_range(in, &inOff, out, &outOff,
+                                                size_t(qMin<off_t>(chunk, len - inOff)), 0);
             if (n > 0) {
                 startWriteBack(out, &sent, outOff);
+                stalls::answering();
                 continue;
             }
             if (n == 0) break;
@@ -78,6 +83,7 @@ int copyWhole(int in, int out, off_t len)
         }
         inOff += n;
         startWriteBack(out, &sent, outOff);
+        stalls::answering();
     }
     return 0;
 }
@@ -407,6 +413,10 @@ void writeInPlace(const Target& t, qint64 newSize, const std::function<off_t(int
         if (finish) finish(fd);
         if (const int e = flushWritten(fd)) raiseErrno(e, t.host);
         if (::fsync(fd) != 0) raiseErrno(errno, t.host);
+        // The new content is on the disk. Should the user have stopped the
+        // step meanwhile, it was told as not done: the old content goes
+        // back, as for any failure.
+        stalls::landed();
     } catch (...) {
         // Whatever stopped the fill (a file error, memory that ran out), the
         // old content goes back from the copy we hold; should that fail

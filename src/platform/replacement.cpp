@@ -1,4 +1,5 @@
 #include "platform/safewrite.h"
+#include "platform/stalls.h"
 #include "platform/writesupport.h"
 
 #include "platform/drives.h"
@@ -357,7 +358,17 @@ bool writeThroughTemporary(const Target& dst, mode_t mode, const std::function<v
                 continue;
             }
             if (e == 0 && (!unnamed || late)) held.reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-            if (e == 0) step("landed");
+            if (e == 0) {
+                try {
+                    // Told as not copied (the user stopped it while the name
+                    // was given): the name goes again, nothing stays.
+                    stalls::landed();
+                } catch (const FileError&) {
+                    removeOwn(dst.dir, dst.name, fd);
+                    throw;
+                }
+                step("landed");
+            }
         } else {
             if (unnamed) {
                 e = tmp.nameIt();
@@ -373,13 +384,30 @@ bool writeThroughTemporary(const Target& dst, mode_t mode, const std::function<v
                 else
                     e = errno;
             }
+            if (e == 0) {
+                try {
+                    stalls::landed();
+                } catch (const FileError&) {
+                    // Stopped while the rename was under way, which took
+                    // place all the same: the old file is gone with it. The
+                    // user, told it was not done, learns it was.
+                    stalls::tellLater(
+                        QStringLiteral("%1 was replaced after all: its drive answered once the "
+                                       "step had been stopped, and it now holds the new content.")
+                            .arg(shownHost(enc(dst.host))));
+                    throw;
+                }
+            }
         }
         if (e != 0) raiseIn(e, dst.host);
         // A replacement's content was synced and its close heard before the
         // rename: the drive confirmed it, and the old file is gone with the
         // rename, so a failure its last close still reports changes nothing
         // and the replacement is done. A new file goes again.
-        if (const int lastClose = closeWritten(tmp.fd); lastClose && !replacing)
+        // A file the user was told is copied stays: on a drive that tells
+        // errors late it was synced and its close heard before its name.
+        if (const int lastClose = closeWritten(tmp.fd);
+            lastClose && !replacing && !stalls::givenUp())
             failedNewFile(dst, written, held, unnamed && !late, lastClose);
         if (replacing) syncFolder(dst.dir);
         noteFolder(dst.dir);

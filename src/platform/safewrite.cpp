@@ -269,10 +269,13 @@ void TargetFolder::check() const
 
 namespace {
 
-// Writes d from offset 0, in chunks; returns its length.
+// Writes d from offset 0, in chunks; returns its length. On a worker (a
+// drive that may stop answering, stalls.h) in chunks of 1 MiB, each a sign
+// that the drive answers: a slow link takes a big save as a copy of the
+// same bytes, however long the whole takes.
 off_t writeContent(int fd, const QByteArray& d, const QString& host)
 {
-    constexpr qint64 kChunk = qint64(8) << 20;
+    const qint64 kChunk = stalls::detail::onWorker() ? qint64(1) << 20 : qint64(8) << 20;
     off_t sent = 0;
     for (qint64 done = 0; done < d.size();) {
         const ssize_t n =
@@ -284,6 +287,7 @@ off_t writeContent(int fd, const QByteArray& d, const QString& host)
         done += n;
         startWriteBack(fd, &sent, off_t(done));
         if (done == n) step("partial");
+        stalls::answering();
     }
     return off_t(d.size());
 }
@@ -336,6 +340,7 @@ void writeFileAtomic(const HeldPath& path, const QByteArray& d)
 
 static void writeOwnNow(const HeldPath& path, const QByteArray& d, const QString& modelWinPath)
 {
+    const stalls::Touching on(0); // the file written; the model is looked at below
     QByteArray name;
     const Folder in = openHeldParent(path, &name);
     Target t = checkTarget(in, name, NameOf::Program);
@@ -344,6 +349,7 @@ static void writeOwnNow(const HeldPath& path, const QByteArray& d, const QString
     // else.
     mode_t bits = 0666 & ~currentUmask();
     try {
+        const stalls::Touching onModel(1);
         struct stat ms;
         if (!modelWinPath.isEmpty() &&
             ::stat(enc(drives::toHost(modelWinPath)).constData(), &ms) == 0 && S_ISREG(ms.st_mode))

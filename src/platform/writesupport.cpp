@@ -202,6 +202,7 @@ bool sameContent(int a, int b, off_t size)
             std::memcmp(x.constData(), y.constData(), want) != 0)
             return false;
         at += off_t(want);
+        stalls::answering();
     }
     return true;
 }
