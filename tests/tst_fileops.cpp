@@ -3107,6 +3107,56 @@ class TstFileOps : public QObject {
         QCOMPARE(fs::folderNames(HeldPath("C:\\slow"))->files.size(), 202);
     }
 
+    // What the user is told of a copy stopped at its end is what is there:
+    // stopped before the file had its name, nothing is left under that
+    // name, also where the name was being given as the user stopped it;
+    // stopped once it had its name (its last close slow), it is told as
+    // copied, and it stays.
+    void aCopyToldAsNotDoneLeavesNothing()
+    {
+        const QString store = c("endstore"), point = c("end");
+        for (const QString& folder : {store, point, c("from")})
+            QDir().mkpath(folder);
+        put(c("from/x.txt"), "local\n");
+        const QString slowness = c("slowness");
+        put(slowness, "");
+        qputenv("QUORBIX_LATEFS_SLOW", QFile::encodeName(slowness));
+        LateDrive share(store, point, 1 << 20);
+        qunsetenv("QUORBIX_LATEFS_SLOW");
+        if (!share.mounted()) QSKIP(qPrintable(share.why()));
+        stalls::setDeadline(1000);
+        const auto deadline = qScopeGuard([] { stalls::setDeadline(0); });
+        struct Row {
+            const char* name;
+            QByteArray slowness;
+            QString told;
+            QByteArray there;
+        };
+        // The drive has no unnamed files and no RENAME_NOREPLACE: a copy is
+        // a named temporary, closed once before it is linked to its name.
+        const std::vector<Row> rows = {
+            {"stopped at the close before its name", "once flush 3000", "71 not answering",
+             "<missing>"},
+            {"stopped while its name is given", "once link 3000", "71 not answering", "<missing>"},
+            {"stopped at its last close", "once flush 0\nonce flush 3000", "answered", "local\n"},
+        };
+        for (const Row& row : rows) {
+            testsupport::RecordingWaiting waiting;
+            waiting.stopWhen = [] { return true; };
+            put(slowness, row.slowness);
+            QCOMPARE(stallOutcome(
+                         [] { fs::copyFile(plat::unheld("C:\\from\\x.txt"), "C:\\end\\x.txt"); }),
+                     row.told);
+            QCOMPARE(waiting.stops, 1);
+            QTRY_COMPARE_WITH_TIMEOUT(stalls::workersRunning(), 0, 30000);
+            put(slowness, "");
+            QVERIFY2(testsupport::contents(store + "/x.txt") == row.there, row.name);
+            QCOMPARE(QDir(store).entryList(QDir::Files | QDir::Hidden),
+                     row.there == "<missing>" ? QStringList() : QStringList{"x.txt"});
+            QFile::remove(store + "/x.txt");
+        }
+    }
+
     // A share that stopped (its program stopped): the box naming it comes
     // within 3 s of a step the user asked for, and the step waits for the
     // user's word. Stop gives it up, writing nothing; should the drive

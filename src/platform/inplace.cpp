@@ -40,7 +40,8 @@ namespace {
 
 // Copies len bytes of in from offset 0 into out from offset 0; 0 or an errno.
 // On a worker (a drive that may stop answering, stalls.h) each MiB is a
-// sign that the drive answers.
+// sign that the drive answers; a copy that puts the old content back after
+// a step given up on goes on to its end all the same.
 int copyWhole(int in, int out, off_t len)
 {
     loff_t inOff = 0, outOff = 0;
@@ -54,7 +55,7 @@ int copyWhole(int in, int out, off_t len)
                                                 size_t(qMin<off_t>(chunk, len - inOff)), 0);
             if (n > 0) {
                 startWriteBack(out, &sent, outOff);
-                stalls::answering();
+                if (!stalls::givenUp()) stalls::answering();
                 continue;
             }
             if (n == 0) break;
@@ -83,7 +84,7 @@ int copyWhole(int in, int out, off_t len)
         }
         inOff += n;
         startWriteBack(out, &sent, outOff);
-        stalls::answering();
+        if (!stalls::givenUp()) stalls::answering();
     }
     return 0;
 }

@@ -202,7 +202,9 @@ bool sameContent(int a, int b, off_t size)
             std::memcmp(x.constData(), y.constData(), want) != 0)
             return false;
         at += off_t(want);
-        stalls::answering();
+        // A sign of life; a comparison that takes back what a step given
+        // up on did (removeOwn) goes on to its end all the same.
+        if (!stalls::givenUp()) stalls::answering();
     }
     return true;
 }
