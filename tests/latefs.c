@@ -29,6 +29,8 @@
  *                      flush, fsync, rename, getattr, create, ...) waits
  *                      that long, once; written again, it counts anew
  *   rate <bytes/s>     writes are taken at that pace
+ *   untyped            a listing says no entry's kind, so that a reader asks
+ *                      each name's state in a call of its own
  *
  * Without -f it returns once the drive is mounted, and ends when it is
  * unmounted.
@@ -63,6 +65,7 @@ static struct {
     off_t size;
     long each;           /* ms */
     long long rate;      /* bytes a second; 0: no pace */
+    int untyped;         /* listings tell no kinds */
     int onces;
     char onceRequest[kMostOnce][16];
     long onceMs[kMostOnce];
@@ -91,6 +94,8 @@ static void readSlowFile(void)
             g_slow.each = (long)n;
         } else if (strcmp(word, "rate") == 0 && fscanf(f, "%lld", &n) == 1) {
             g_slow.rate = n;
+        } else if (strcmp(word, "untyped") == 0) {
+            g_slow.untyped = 1;
         } else if (strcmp(word, "once") == 0 && fscanf(f, "%15s %lld", request, &n) == 2 &&
                    g_slow.onces < kMostOnce) {
             strcpy(g_slow.onceRequest[g_slow.onces], request);
@@ -200,10 +205,13 @@ static int lf_readdir(const char* path, void* buf, fuse_fill_dir_t fill, off_t o
         return fail();
     }
     struct dirent* ent;
+    pthread_mutex_lock(&g_slowLock);
+    const int untyped = g_slow.untyped;
+    pthread_mutex_unlock(&g_slowLock);
     while ((ent = readdir(dir)) != NULL) {
         struct stat st;
         memset(&st, 0, sizeof st);
-        st.st_mode = (mode_t)DTTOIF(ent->d_type);
+        if (!untyped) st.st_mode = (mode_t)DTTOIF(ent->d_type);
         if (g_fromNames) {
             char full[4096];
             snprintf(full, sizeof full, "%s/%s", strcmp(path, "/") == 0 ? "" : path, ent->d_name);

@@ -378,6 +378,21 @@ QString TempDrives::mkdir(const QString& winPath)
     return winPath;
 }
 
+pid_t fuseProgram(const QString& point)
+{
+    const QByteArray bytes = QFile::encodeName(point);
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number) continue;
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (!cmdline.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> args = cmdline.readAll().split('\0');
+        if (args.value(0).endsWith("quorbix_latefs") && args.contains(bytes)) return pid;
+    }
+    return 0;
+}
+
 RecordingWaiting::RecordingWaiting()
 {
     plat::stalls::setWaiting(this);

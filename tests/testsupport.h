@@ -18,6 +18,7 @@
 #include <QUrl>
 #include <functional>
 #include <initializer_list>
+#include <sys/types.h>
 
 class QAbstractItemView;
 class QDialog;
@@ -184,6 +185,10 @@ class RecordingMessageBoxes : public plat::MessageBoxSeam {
     QStringList prompts() const; // the prompts shown, in order
     void clear() { boxes.clear(); }
 };
+
+// The program serving the FUSE drive mounted at `point` (the tests' own
+// drive, tests/latefs.c); 0 when there is none.
+pid_t fuseProgram(const QString& point);
 
 // Stands in for the box a step shows while its drive does not answer
 // (installed while it lives): it keeps what each box said, lets the events

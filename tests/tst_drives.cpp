@@ -18,6 +18,7 @@
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
 #include "platform/mounts.h"
+#include "platform/stalls.h"
 #include "platform/trash.h"
 #include "platform/volumes.h"
 
@@ -25,6 +26,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QScreen>
@@ -33,8 +35,11 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <csignal>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -143,15 +148,22 @@ class Tmpfs {
 // tests/latefs.c showing the files of `backing`, under a source name as a
 // network drive names its mounts ("user@host:path", as sshfs does). The
 // superuser only, with FUSE.
+// With `slowness`, it answers as slowly as that file says (tests/latefs.c).
 class Share {
   public:
-    Share(const QString& backing, const QString& point, const QString& source)
+    Share(const QString& backing, const QString& point, const QString& source,
+          const QString& slowness = {})
         : m_point(QFile::encodeName(point))
     {
 #ifdef QUORBIX_LATEFS
         QDir().mkpath(point);
         if (::geteuid() != 0 || ::access("/dev/fuse", R_OK | W_OK) != 0) return;
         QProcess p;
+        if (!slowness.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("QUORBIX_LATEFS_SLOW", slowness);
+            p.setProcessEnvironment(env);
+        }
         p.start(QStringLiteral(QUORBIX_LATEFS),
                 {backing, "100000000", point, "-o", "fsname=" + source});
         // It returns once the drive is mounted.
@@ -172,6 +184,11 @@ class Share {
     bool mounted() const
     {
         return m_mounted;
+    }
+    // The drive's program; 0 when there is none.
+    pid_t program() const
+    {
+        return testsupport::fuseProgram(QFile::decodeName(m_point));
     }
 
   private:
@@ -1317,6 +1334,187 @@ class TstDrives : public QObject {
             listed.append(f.FileBox->List(i));
         QCOMPARE(listed, now);
         QCOMPARE(m_boxes->prompts(), QStringList());
+        Form1::UnloadIfLoaded();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A share whose program stopped holds up no window. Picking its drive
+    // waits for the user's word: the box naming it comes within 3 s, and
+    // Stop ends the wait; should it answer while the box is up, the pane
+    // shows its files. Meanwhile and after, what holds for any window
+    // holds: a click elsewhere and a search go on without the box, a stick
+    // plugged in shows, the editor saves to C:, File > Exit ends at once,
+    // and once the share answers again a refresh shows it.
+    void aStoppedShareHoldsUpNoWindow()
+    {
+        QDir().mkpath(volume("backing/sub"));
+        for (int i = 0; i < 20; ++i)
+            put(volume("backing/f%1.txt").arg(i, 2, 10, QChar('0')), "x");
+        Share share(volume("backing"), volume("share"), "ana@srv:/data");
+        if (!share.mounted()) QSKIP("no FUSE drive could be mounted here");
+        const pid_t program = share.program();
+        QVERIFY(program > 0);
+        const auto resume = qScopeGuard([program] { ::kill(program, SIGCONT); });
+        tableFromMounts();
+        QCOMPARE(drives::toWindows(QFile::encodeName(volume("share"))), QString("D:\\"));
+        Form1& f = freshWindow();
+        QDir().mkpath(volume("here"));
+        const QString here = drives::toWindows(QFile::encodeName(volume("here")));
+        testsupport::showFolder(2, here);
+        testsupport::RecordingWaiting waiting;
+        int ended = 0;
+        plat::setEndHandler([&ended] { ++ended; });
+        const auto noEnd = qScopeGuard([] { plat::setEndHandler(nullptr); });
+        QElapsedTimer clock;
+        qint64 boxAfter = -1;
+        waiting.onShow = [&] { boxAfter = clock.elapsed(); };
+
+        // Picked while it is stopped; the user stops the wait.
+        QCOMPARE(::kill(program, SIGSTOP), 0);
+        waiting.stopWhen = [] { return true; };
+        clock.start();
+        f.DriveBox->setDrive("d:");
+        QVERIFY2(boxAfter >= 0 && boxAfter < 3000, qPrintable(QString::number(boxAfter)));
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(waiting.shown.size(), 1);
+        QVERIFY2(waiting.shown.first().startsWith("Drive D: [share] is not answering"),
+                 qPrintable(waiting.shown.first()));
+        // The pane stays where it was, or shows the drive with nothing of
+        // it (as the stop found the drive's folder or not); its own message
+        // names the drive.
+        QVERIFY2(f.DirBox->Path().startsWith("C:") ||
+                     (f.DirBox->Path() == "D:\\" && f.FileBox->ListCount() == 0),
+                 qPrintable(f.DirBox->Path()));
+        QVERIFY(m_boxes->prompts().size() <= 1);
+        for (const QString& prompt : m_boxes->prompts())
+            QVERIFY2(prompt.startsWith("Drive D: [share] is not answering"), qPrintable(prompt));
+        QCOMPARE(::kill(program, SIGCONT), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(stalls::workersRunning(), 0, 30000);
+
+        // Picked while it is stopped, and it answers while the box is up.
+        f.DriveBox->setDrive("c:");
+        m_boxes->clear();
+        waiting.shown.clear();
+        waiting.stopWhen = nullptr;
+        waiting.onShow = [program] { ::kill(program, SIGCONT); };
+        QCOMPARE(::kill(program, SIGSTOP), 0);
+        f.DriveBox->setDrive("d:");
+        QCOMPARE(waiting.shown.size(), 1);
+        QVERIFY(!waiting.up);
+        QCOMPARE(f.DirBox->Path(), QString("D:\\"));
+        QCOMPARE(f.FileBox->ListCount(), 20);
+        QCOMPARE(m_boxes->prompts(), QStringList());
+
+        // Pane 1 stays on it, stopped: nothing the user does elsewhere waits
+        // for the box.
+        waiting.shown.clear();
+        waiting.onShow = nullptr;
+        QCOMPARE(::kill(program, SIGSTOP), 0);
+        struct Row {
+            const char* name;
+            std::function<void()> take;
+            std::function<bool()> held;
+        };
+        Dig& dig = Dig::get();
+        std::unique_ptr<Tmpfs> stick;
+        const std::vector<Row> rows = {
+            {"a click in another pane", [&f] { f.PaneClick(2); }, [] { return true; }},
+            {"a search over the share's parent",
+             [&] {
+                 dig.txtvalue->setText(drives::toWindows(QFile::encodeName(m_volumes->path())));
+                 dig.textval->setText("*.txt");
+                 dig.Check1->setChecked(true);
+                 dig.Command2->Press();
+             },
+             [] { return true; }},
+            {"a stick plugged in",
+             [&] {
+                 stick = std::make_unique<Tmpfs>(volume("stick"));
+                 drives::tableWatch().check();
+             },
+             [&] { return !stick->mounted() || offered(f.Drive3).size() == 3; }},
+            {"the editor's save to C:",
+             [&] {
+                 Textpad::get().txtNote->setText("kept");
+                 QVERIFY(Module2::SaveTextFile(here + "\\saved.txt"));
+             },
+             [&] { return testsupport::contents(volume("here/saved.txt")).startsWith("kept"); }},
+            {"File > Exit", [&f] { f.mnuExit->trigger(); }, [&ended] { return ended == 1; }},
+        };
+        for (const Row& row : rows) {
+            clock.restart();
+            row.take();
+            QVERIFY2(clock.elapsed() < 10000, row.name);
+            QVERIFY2(row.held(), row.name);
+            QVERIFY2(waiting.shown.isEmpty(), row.name);
+        }
+        // The stall is told once, by the click that found it; the search
+        // tells what it found beside the share (its backing folder).
+        QCOMPARE(m_boxes->prompts().filter("not answering").size(), 1);
+        QVERIFY2(m_boxes->prompts().first().startsWith("Drive D: [share] is not answering"),
+                 qPrintable(m_boxes->prompts().first()));
+        QCOMPARE(m_boxes->prompts().value(1), QString(" 20 files found in 4 directories"));
+
+        // It answers again: a refresh shows it.
+        QCOMPARE(::kill(program, SIGCONT), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(stalls::workersRunning(), 0, 30000);
+        f.FileBox->Refresh();
+        QCOMPARE(f.FileBox->ListCount(), 20);
+        Form1::UnloadIfLoaded();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A share that keeps answering, slowly (every call 50 ms, and a reader
+    // asks each name's state on its own): the window repaints while the
+    // pane waits for it, within 1.5 s of being asked to.
+    void aWindowRepaintsWhileAShareIsSlow()
+    {
+        QDir().mkpath(volume("backing"));
+        for (int i = 0; i < 50; ++i)
+            put(volume("backing/f%1.txt").arg(i, 2, 10, QChar('0')), "x");
+        const QString slowness = volume("slowness");
+        put(slowness, "");
+        Share share(volume("backing"), volume("share"), "ana@srv:/data", slowness);
+        if (!share.mounted()) QSKIP("no FUSE drive could be mounted here");
+        tableFromMounts();
+        Form1& f = freshWindow();
+        testsupport::RecordingWaiting waiting;
+        struct Paints : QObject {
+            QElapsedTimer clock;
+            QList<qint64> at;
+            bool eventFilter(QObject*, QEvent* e) override
+            {
+                if (e->type() == QEvent::Paint) at.append(clock.elapsed());
+                return false;
+            }
+        } paints;
+        f.installEventFilter(&paints);
+        put(slowness, "each 50\nuntyped\n");
+        paints.clock.start();
+        std::atomic<qint64> asked{-1};
+        std::thread covering([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            asked = paints.clock.elapsed();
+            // As a window that covered it moves away: the window is asked
+            // to paint itself again.
+            QMetaObject::invokeMethod(
+                &f, [&f] { f.update(); }, Qt::QueuedConnection);
+        });
+        f.DriveBox->setDrive("d:");
+        const qint64 done = paints.clock.elapsed();
+        covering.join();
+        put(slowness, "");
+        f.removeEventFilter(&paints);
+        QCOMPARE(f.FileBox->ListCount(), 50);
+        QVERIFY2(done > asked + 1500, qPrintable(QString::number(done)));
+        qint64 painted = -1;
+        for (qint64 t : paints.at)
+            if (t >= asked && painted < 0) painted = t;
+        QVERIFY2(painted >= 0 && painted - asked < 1500,
+                 qPrintable(QStringLiteral("asked at %1, painted at %2, done at %3")
+                                .arg(asked)
+                                .arg(painted)
+                                .arg(done)));
         Form1::UnloadIfLoaded();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

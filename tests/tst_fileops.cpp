@@ -457,17 +457,7 @@ class LateDrive {
     // 0 when there is none.
     pid_t program() const
     {
-        const QByteArray point = enc(m_point);
-        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-            bool number = false;
-            const pid_t pid = entry.toInt(&number);
-            if (!number) continue;
-            QFile cmdline("/proc/" + entry + "/cmdline");
-            if (!cmdline.open(QIODevice::ReadOnly)) continue;
-            const QList<QByteArray> args = cmdline.readAll().split('\0');
-            if (args.value(0).endsWith("quorbix_latefs") && args.contains(point)) return pid;
-        }
-        return 0;
+        return testsupport::fuseProgram(m_point);
     }
 
   private:
