@@ -7,6 +7,7 @@
 
 #include "controls/controls.h"
 #include "platform/msgbox.h"
+#include "platform/waitbox.h"
 #include "platform/windowframe.h"
 
 #include <QAbstractButton>
@@ -15,6 +16,7 @@
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QStyle>
@@ -173,6 +175,59 @@ class TstMsgBox : public QObject {
             QCOMPARE(plat::InputBox("Name?", "Quorbix", "typed"), QString("typed"));
         else
             QCOMPARE(plat::MsgBox("Save?", plat::vbYesNoCancel), int(plat::vbYes));
+    }
+
+    // The box of a step whose drive stopped answering: over the window that
+    // asked, it blocks the other windows, says what it was given, and has
+    // one button, Stop, which is also its escape. Stop, Esc and the frame's
+    // close stop the step; the drive answering takes the box away with no
+    // Stop. Either way the keyboard goes back where the user was.
+    void waitBoxStopsOnTheUsersWord_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("Stop clicked") << "click" << true;
+        QTest::newRow("Esc") << "esc" << true;
+        QTest::newRow("the frame's close") << "close" << true;
+        QTest::newRow("the drive answers") << "answer" << false;
+    }
+    void waitBoxStopsOnTheUsersWord()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, stopped);
+        QWidget window;
+        auto* field = new QLineEdit(&window);
+        auto* other = new QLineEdit(&window);
+        other->move(0, 40);
+        window.show();
+        window.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
+        field->setFocus();
+        plat::WaitBox waiting;
+        waiting.showBox("Drive E: [nas] is not answering.");
+        QMessageBox* box = waiting.box();
+        QVERIFY(box);
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(box->parentWidget(), &window);
+        QCOMPARE(box->text(), QString("Drive E: [nas] is not answering."));
+        const QList<QAbstractButton*> buttons = box->buttons();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->text(), QString("Stop"));
+        QVERIFY(!waiting.stopPressed());
+        if (how == "click") {
+            buttons.first()->click();
+        } else if (how == "esc") {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (how == "close") {
+            QCloseEvent close;
+            QApplication::sendEvent(box, &close);
+        }
+        QCOMPARE(waiting.stopPressed(), stopped);
+        waiting.closeBox();
+        QVERIFY(!waiting.box());
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
+        QCOMPARE(QApplication::focusWidget(), field);
     }
 };
 
