@@ -153,6 +153,14 @@ MessageBoxSeam* realSeam()
 
 } // namespace
 
+namespace {
+
+// The window the last box gave the keyboard back to: active again as far
+// as the program goes, before the window manager has said so.
+QPointer<QWidget> g_givenBack;
+
+} // namespace
+
 QWidget* raisingWindow()
 {
     // Without the widget application (a test of the file layer alone)
@@ -160,6 +168,9 @@ QWidget* raisingWindow()
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
     QWidget* w = QApplication::activeModalWidget();
     if (!w) w = QApplication::activeWindow();
+    // A box right after another (a step's message after its wait box):
+    // over the window the first gave the keyboard back to.
+    if (!w) w = g_givenBack;
     return w && w->isVisible() ? w->window() : nullptr;
 }
 
@@ -179,6 +190,7 @@ KeyboardReturn::~KeyboardReturn()
         m_focus->setFocus(Qt::ActiveWindowFocusReason);
     m_window->raise();
     m_window->activateWindow();
+    g_givenBack = m_window;
 }
 
 std::unique_ptr<QMessageBox> makeMessageBox(const QString& prompt, int style, const QString& title,
