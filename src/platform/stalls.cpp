@@ -1,6 +1,7 @@
 #include "platform/stalls.h"
 
 #include "platform/drives.h"
+#include "platform/fd.h"
 #include "platform/mounts.h"
 #include "platform/saverecords.h"
 
@@ -9,12 +10,21 @@
 #include <QSet>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace plat::stalls {
 
@@ -173,11 +183,183 @@ std::optional<Drive> deepestHolding(const QList<Drive>& all, const QString& host
     return *best;
 }
 
+// As many links as the kernel follows in one path before it gives up
+// (ELOOP): a walk that meets more met a loop, and so would the step.
+constexpr int kMostLinks = 40;
+
+// A folder's descriptor for looking up names in it, and nothing else:
+// nothing is read, a link is not followed.
+int openToLookIn(int at, const char* name)
+{
+    return ::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The path with no link followed on the way (openat2, RESOLVE_NO_SYMLINKS):
+// a descriptor where it has none, otherwise -1 with errno (ELOOP where a
+// link is met; ENOSYS on a kernel before 5.6).
+int openWithoutLinks(const QByteArray& path)
+{
+    open_how how{};
+    how.flags = O_PATH | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    return int(::syscall(SYS_openat2, AT_FDCWD, path.constData(), &how, sizeof how));
+}
+
+// Where a path leads by its links, as the kernel follows them, until it
+// reaches a drive that may stop answering (by the table's text: its mount
+// point is never looked at). Each link is read relative to the folder that
+// holds it, opened on a local drive, so no look-up enters such a drive; a
+// link on such a drive is never read (the path is that drive's already).
+// None where the path stays on local drives, or where the kernel would
+// stop before reaching such a drive (a name missing or closed to us, a
+// loop).
+std::optional<Drive> followLinks(const QList<Drive>& all, const QByteArray& path, QString* reached)
+{
+    std::deque<QByteArray> pending;
+    for (const QByteArray& part : path.split('/'))
+        if (!part.isEmpty()) pending.push_back(part);
+    QByteArray at = "/"; // where the walk stands: a folder of a local drive, no link on the way
+    Fd dir;
+    // The folder of the last name, where no link is on the way to it, is
+    // taken at once: most paths met here end in their only link.
+    const bool plain = std::none_of(pending.cbegin(), pending.cend(),
+                                    [](const QByteArray& p) { return p == "." || p == ".."; });
+    if (plain && pending.size() > 1) {
+        QByteArray folder;
+        for (std::size_t i = 0; i + 1 < pending.size(); ++i)
+            folder += '/' + pending[i];
+        dir.reset(openWithoutLinks(folder));
+        if (dir.valid()) {
+            at = folder;
+            pending.erase(pending.begin(), pending.end() - 1);
+        }
+    }
+    if (!dir.valid()) dir.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) return std::nullopt;
+    int links = 0;
+    while (!pending.empty()) {
+        const QByteArray name = pending.front();
+        pending.pop_front();
+        if (name == ".") continue;
+        if (name == "..") {
+            // The folder above where the walk stands, as the kernel takes
+            // it: above a link's target, not above the link.
+            if (at == "/") continue;
+            Fd up(::openat(dir.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!up.valid()) return std::nullopt;
+            dir = std::move(up);
+            at.truncate(std::max<qsizetype>(at.lastIndexOf('/'), 1));
+            continue;
+        }
+        const QByteArray next = at == "/" ? '/' + name : at + '/' + name;
+        // A name that is such a drive's mount point (or lies on one: a link
+        // led onto it) is told by the table, never looked at.
+        if (auto d = deepestHolding(all, drives::hostString(next))) {
+            if (reached) {
+                QByteArray whole = next;
+                for (const QByteArray& rest : pending)
+                    whole += '/' + rest;
+                *reached = drives::hostString(whole);
+            }
+            return d;
+        }
+        if (!pending.empty()) {
+            Fd sub(openToLookIn(dir.get(), name.constData()));
+            if (sub.valid()) {
+                dir = std::move(sub);
+                at = next;
+                continue;
+            }
+            // Missing, or not to be searched: the kernel stops here too.
+            if (errno != ENOTDIR && errno != ELOOP) return std::nullopt;
+        }
+        char target[PATH_MAX];
+        const ssize_t n = ::readlinkat(dir.get(), name.constData(), target, sizeof target);
+        // Not a link (a file on the way, the last name), or not there.
+        if (n <= 0 || n >= ssize_t(sizeof target)) return std::nullopt;
+        if (++links > kMostLinks) return std::nullopt;
+        const QByteArray to(target, n);
+        const QList<QByteArray> parts = to.split('/');
+        for (auto it = parts.crbegin(); it != parts.crend(); ++it)
+            if (!it->isEmpty()) pending.push_front(*it);
+        if (to.startsWith('/')) {
+            dir.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!dir.valid()) return std::nullopt;
+            at = "/";
+        }
+    }
+    return std::nullopt;
+}
+
+// The drive of `all` a host path is on, by its text or through its links.
+std::optional<Drive> holdingOrLinkedTo(const QList<Drive>& all, const QString& host,
+                                       QString* reached)
+{
+    if (auto d = deepestHolding(all, host)) {
+        if (reached) *reached = host;
+        return d;
+    }
+    QByteArray path;
+    try {
+        path = drives::hostBytes(host);
+    } catch (const FileError&) {
+        return std::nullopt; // no path the system knows
+    }
+    if (!path.startsWith('/')) return std::nullopt;
+    // A path with no link on it is what its text says: one look, which
+    // follows nothing and so never reaches such a drive (its text holds
+    // none of their mount points).
+    const int fd = openWithoutLinks(path);
+    if (fd >= 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // Missing, not to be searched, a file on the way, too long: the
+    // kernel stops there too, before any link. Otherwise (a link on the
+    // way, or no such look on this system) the links are followed.
+    if (errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == ENAMETOOLONG)
+        return std::nullopt;
+    return followLinks(all, path, reached);
+}
+
 } // namespace
 
-std::optional<Drive> driveOf(const QString& host)
+std::optional<Drive> driveOf(const QString& host, QString* reached)
 {
-    return deepestHolding(drivesNow(), host);
+    const QList<Drive>& all = drivesNow();
+    if (all.isEmpty()) return std::nullopt; // local drives only: nothing more to look at
+    return holdingOrLinkedTo(all, host, reached);
+}
+
+bool LinkLook::look(const char* name, struct stat* st)
+{
+    if (m_direct < 0) m_direct = detail::onWorker() || drivesNow().isEmpty();
+    if (m_direct) return ::fstatat(m_dir, name, st, 0) == 0;
+    // Only a link leads elsewhere; a name whose kind the folder did not
+    // tell is looked at first.
+    if (::fstatat(m_dir, name, st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISLNK(st->st_mode)) return true;
+    QString host = m_folder;
+    if (!host.endsWith('/')) host += '/';
+    host += drives::hostString(QByteArray(name));
+    if (!driveOf(host)) return ::fstatat(m_dir, name, st, 0) == 0;
+    // The worker owns what it uses: a descriptor of the folder of its own.
+    auto dir = std::make_shared<Fd>(::fcntl(m_dir, F_DUPFD_CLOEXEC, 0));
+    if (!dir->valid()) return false;
+    const QByteArray bytes(name);
+    const Quiet quiet; // the reading goes on without this name; the stall is told once
+    try {
+        const auto got = run(host, [dir, bytes] {
+            std::pair<bool, struct stat> out{};
+            out.first = ::fstatat(dir->get(), bytes.constData(), &out.second, 0) == 0;
+            return out;
+        });
+        *st = got.second;
+        return got.first;
+    } catch (const FileError& e) {
+        if (e.cause() != FileCause::NotAnswering) throw;
+        return false;
+    }
 }
 
 FileError notAnsweringError(const Drive& drive)
@@ -208,7 +390,7 @@ std::vector<Drive> drivesOf(const QStringList& hosts)
     if (all.isEmpty()) return out; // local drives only: nothing more to look at
     for (const QString& h : hosts) {
         if (h.isEmpty()) continue;
-        auto d = deepestHolding(all, h);
+        auto d = holdingOrLinkedTo(all, h, nullptr);
         if (!d) continue;
         bool known = false;
         for (const Drive& o : out)
