@@ -15,8 +15,13 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <condition_variable>
 #include <functional>
 #include <initializer_list>
+#include <mutex>
+#include <thread>
+
+#include <sys/types.h>
 
 class QAbstractItemView;
 class QDialog;
@@ -128,6 +133,33 @@ class LoopDrive {
     QString m_point;
     bool m_mounted = false;
     QString m_why;
+};
+
+// The program of the tests' FUSE drive (tests/latefs.c) mounted at a
+// folder, found among the processes by its arguments; 0 when there is none.
+pid_t latefsProgram(const QString& point);
+
+// For its lifetime a process is stopped (SIGSTOP), as a drive's program is
+// held up when the network under it goes. It goes on (SIGCONT) when the
+// object goes or resume() is called, or at the latest once boundSeconds
+// have passed: a step that waits on it then ends its test with a failure
+// instead of holding the test up for good.
+class StoppedProcess {
+  public:
+    explicit StoppedProcess(pid_t pid, int boundSeconds = 30);
+    ~StoppedProcess();
+    StoppedProcess(const StoppedProcess&) = delete;
+    StoppedProcess& operator=(const StoppedProcess&) = delete;
+    bool stopped() const { return m_stopped; } // the stop took
+    void resume();
+
+  private:
+    pid_t m_pid;
+    bool m_stopped = false;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_resumed = false;
+    std::thread m_watch;
 };
 
 // Temporary folders mapped as drives C: and D: (and more when asked).
