@@ -194,15 +194,22 @@ int openToLookIn(int at, const char* name)
     return ::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// The path with no link followed on the way (openat2, RESOLVE_NO_SYMLINKS):
-// a descriptor where it has none, otherwise -1 with errno (ELOOP where a
-// link is met; ENOSYS on a kernel before 5.6).
-int openWithoutLinks(const QByteArray& path)
+// The path, relative to `at`, with no link followed on the way (openat2,
+// RESOLVE_NO_SYMLINKS): a descriptor where it has none, otherwise -1 with
+// errno (ELOOP where a link is met; ENOSYS on a kernel before 5.6).
+int openWithoutLinks(int at, const QByteArray& path, int flags = 0)
 {
     open_how how{};
-    how.flags = O_PATH | O_CLOEXEC;
+    how.flags = quint64(O_PATH | O_CLOEXEC | flags);
     how.resolve = RESOLVE_NO_SYMLINKS;
-    return int(::syscall(SYS_openat2, AT_FDCWD, path.constData(), &how, sizeof how));
+    return int(::syscall(SYS_openat2, at, path.constData(), &how, sizeof how));
+}
+
+// Whether the kernel, failing with this, stops before any link: the name
+// is missing, closed to us, a file on the way, or too long.
+bool stopsThere(int error)
+{
+    return error == ENOENT || error == ENOTDIR || error == EACCES || error == ENAMETOOLONG;
 }
 
 // Where a path leads by its links, as the kernel follows them, until it
@@ -219,25 +226,42 @@ std::optional<Drive> followLinks(const QList<Drive>& all, const QByteArray& path
     for (const QByteArray& part : path.split('/'))
         if (!part.isEmpty()) pending.push_back(part);
     QByteArray at = "/"; // where the walk stands: a folder of a local drive, no link on the way
-    Fd dir;
-    // The folder of the last name, where no link is on the way to it, is
-    // taken at once: most paths met here end in their only link.
-    const bool plain = std::none_of(pending.cbegin(), pending.cend(),
-                                    [](const QByteArray& p) { return p == "." || p == ".."; });
-    if (plain && pending.size() > 1) {
-        QByteArray folder;
-        for (std::size_t i = 0; i + 1 < pending.size(); ++i)
-            folder += '/' + pending[i];
-        dir.reset(openWithoutLinks(folder));
-        if (dir.valid()) {
-            at = folder;
-            pending.erase(pending.begin(), pending.end() - 1);
-        }
-    }
-    if (!dir.valid()) dir.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    Fd dir(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid()) return std::nullopt;
+    const auto join = [](const QByteArray& folder, const QByteArray& name) {
+        return folder == "/" ? '/' + name : folder + '/' + name;
+    };
+    // The folders ahead up to the last name are passed in one look where
+    // no link is among them, short of a mount point of such a drive, which
+    // is never looked at. False where the kernel stops there too.
+    bool linkAhead = false; // a look found one: name by name up to it
+    const auto passPlainFolders = [&] {
+        if (linkAhead) return true;
+        QByteArray folder = at, rel;
+        std::size_t k = 0;
+        for (; k + 1 < pending.size(); ++k) {
+            const QByteArray& name = pending[k];
+            if (name == "." || name == "..") break;
+            const QByteArray next = join(folder, name);
+            if (deepestHolding(all, drives::hostString(next))) break;
+            folder = next;
+            rel += rel.isEmpty() ? name : '/' + name;
+        }
+        if (k < 2) return true; // one folder is as soon looked at by itself
+        Fd passed(openWithoutLinks(dir.get(), rel, O_DIRECTORY));
+        if (!passed.valid()) {
+            if (stopsThere(errno)) return false;
+            linkAhead = true;
+            return true;
+        }
+        dir = std::move(passed);
+        at = folder;
+        pending.erase(pending.begin(), pending.begin() + qsizetype(k));
+        return true;
+    };
     int links = 0;
     while (!pending.empty()) {
+        if (!passPlainFolders()) return std::nullopt;
         const QByteArray name = pending.front();
         pending.pop_front();
         if (name == ".") continue;
@@ -251,7 +275,7 @@ std::optional<Drive> followLinks(const QList<Drive>& all, const QByteArray& path
             at.truncate(std::max<qsizetype>(at.lastIndexOf('/'), 1));
             continue;
         }
-        const QByteArray next = at == "/" ? '/' + name : at + '/' + name;
+        const QByteArray next = join(at, name);
         // A name that is such a drive's mount point (or lies on one: a link
         // led onto it) is told by the table, never looked at.
         if (auto d = deepestHolding(all, drives::hostString(next))) {
@@ -278,6 +302,7 @@ std::optional<Drive> followLinks(const QList<Drive>& all, const QByteArray& path
         // Not a link (a file on the way, the last name), or not there.
         if (n <= 0 || n >= ssize_t(sizeof target)) return std::nullopt;
         if (++links > kMostLinks) return std::nullopt;
+        linkAhead = false;
         const QByteArray to(target, n);
         const QList<QByteArray> parts = to.split('/');
         for (auto it = parts.crbegin(); it != parts.crend(); ++it)
@@ -309,16 +334,14 @@ std::optional<Drive> holdingOrLinkedTo(const QList<Drive>& all, const QString& h
     // A path with no link on it is what its text says: one look, which
     // follows nothing and so never reaches such a drive (its text holds
     // none of their mount points).
-    const int fd = openWithoutLinks(path);
+    const int fd = openWithoutLinks(AT_FDCWD, path);
     if (fd >= 0) {
         ::close(fd);
         return std::nullopt;
     }
-    // Missing, not to be searched, a file on the way, too long: the
-    // kernel stops there too, before any link. Otherwise (a link on the
-    // way, or no such look on this system) the links are followed.
-    if (errno == ENOENT || errno == ENOTDIR || errno == EACCES || errno == ENAMETOOLONG)
-        return std::nullopt;
+    // Otherwise (a link on the way, or no such look on this system) the
+    // links are followed.
+    if (stopsThere(errno)) return std::nullopt;
     return followLinks(all, path, reached);
 }
 

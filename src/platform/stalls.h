@@ -61,8 +61,9 @@ struct Drive {
 // at). `reached`, when given, receives the path as it reaches the drive
 // (under its mount point). One poll of the mount table while it stands
 // still; where the table holds such drives, one look with no link
-// followed for a path with no link on it, and a look per folder on the
-// way for one with links.
+// followed for a path with no link on it, and for one with links a look
+// per run of folders without one, per link, and per folder before a link
+// that such a look met.
 std::optional<Drive> driveOf(const QString& host, QString* reached = nullptr);
 
 // The error of a step on a drive that is not answering: 71, explained,
