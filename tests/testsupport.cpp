@@ -372,13 +372,7 @@ QString TempDrives::write(const QString& winPath, const QByteArray& content)
     return winPath;
 }
 
-QString TempDrives::mkdir(const QString& winPath)
-{
-    QDir().mkpath(hostPath(winPath));
-    return winPath;
-}
-
-pid_t fuseProgram(const QString& point)
+pid_t latefsProgram(const QString& point)
 {
     const QByteArray bytes = QFile::encodeName(point);
     for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
@@ -391,6 +385,38 @@ pid_t fuseProgram(const QString& point)
         if (args.value(0).endsWith("quorbix_latefs") && args.contains(bytes)) return pid;
     }
     return 0;
+}
+
+StoppedProcess::StoppedProcess(pid_t pid, int boundSeconds) : m_pid(pid)
+{
+    m_stopped = pid > 0 && ::kill(pid, SIGSTOP) == 0;
+    if (!m_stopped) return;
+    m_watch = std::thread([this, boundSeconds] {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait_for(lock, std::chrono::seconds(boundSeconds), [this] { return m_resumed; });
+        ::kill(m_pid, SIGCONT);
+    });
+}
+
+StoppedProcess::~StoppedProcess()
+{
+    resume();
+}
+
+void StoppedProcess::resume()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_resumed = true;
+    }
+    m_wake.notify_all();
+    if (m_watch.joinable()) m_watch.join();
+}
+
+QString TempDrives::mkdir(const QString& winPath)
+{
+    QDir().mkpath(hostPath(winPath));
+    return winPath;
 }
 
 RecordingWaiting::RecordingWaiting()

@@ -16,8 +16,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <condition_variable>
 #include <functional>
 #include <initializer_list>
+#include <mutex>
+#include <thread>
 #include <sys/types.h>
 
 class QAbstractItemView;
@@ -132,6 +135,33 @@ class LoopDrive {
     QString m_why;
 };
 
+// The program of the tests' FUSE drive (tests/latefs.c) mounted at a
+// folder, found among the processes by its arguments; 0 when there is none.
+pid_t latefsProgram(const QString& point);
+
+// For its lifetime a process is stopped (SIGSTOP), as a drive's program is
+// held up when the network under it goes. It goes on (SIGCONT) when the
+// object goes or resume() is called, or at the latest once boundSeconds
+// have passed: a step that waits on it then ends its test with a failure
+// instead of holding the test up for good.
+class StoppedProcess {
+  public:
+    explicit StoppedProcess(pid_t pid, int boundSeconds = 30);
+    ~StoppedProcess();
+    StoppedProcess(const StoppedProcess&) = delete;
+    StoppedProcess& operator=(const StoppedProcess&) = delete;
+    bool stopped() const { return m_stopped; } // the stop took
+    void resume();
+
+  private:
+    pid_t m_pid;
+    bool m_stopped = false;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_resumed = false;
+    std::thread m_watch;
+};
+
 // Temporary folders mapped as drives C: and D: (and more when asked).
 class TempDrives {
   public:
@@ -185,10 +215,6 @@ class RecordingMessageBoxes : public plat::MessageBoxSeam {
     QStringList prompts() const; // the prompts shown, in order
     void clear() { boxes.clear(); }
 };
-
-// The program serving the FUSE drive mounted at `point` (the tests' own
-// drive, tests/latefs.c); 0 when there is none.
-pid_t fuseProgram(const QString& point);
 
 // Stands in for the box a step shows while its drive does not answer
 // (installed while it lives): it keeps what each box said, lets the events

@@ -13,10 +13,12 @@
 #include "fileops/namer2.h"
 #include "filesearch/dig.h"
 #include "pictureview/realview.h"
+#include "platform/animation.h"
 #include "platform/clipboard.h"
 #include "platform/drives.h"
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
+#include "platform/media.h"
 #include "platform/mounts.h"
 #include "platform/stalls.h"
 #include "platform/trash.h"
@@ -188,12 +190,25 @@ class Share {
     // The drive's program; 0 when there is none.
     pid_t program() const
     {
-        return testsupport::fuseProgram(QFile::decodeName(m_point));
+        return testsupport::latefsProgram(QFile::decodeName(m_point));
     }
 
   private:
     QByteArray m_point;
     bool m_mounted = false;
+};
+
+// A movie player that plays nothing: only the movie's file is looked at.
+class SilentPlayer : public media::Player {
+  public:
+    bool open(const QString&) override { return true; }
+    QWidget* videoWidget() override { return nullptr; }
+    QSize frameSize() const override { return {320, 240}; }
+    void play(bool) override {}
+    void pause() override {}
+    void seek(qint64) override {}
+    void setMuted(bool) override {}
+    bool isPlaying() const override { return false; }
 };
 
 // A folder reading's times as a volume whose top folder keeps none shows
@@ -1875,6 +1890,131 @@ class TstDrives : public QObject {
     // number and device: a path held on the first, through its letter or
     // through C:, reads nothing of the second; the first share mounted
     // again is the same volume and is read again.
+    // A pane never waits on a share reached through a link of a local
+    // drive whose program is stopped: setting a list's path through the
+    // link fails within the deadline with 71 naming the share, a list
+    // already showing it refreshes to nothing and tells the stall once, and
+    // the folder holding the link lists its other folders. Once the program
+    // goes on, the same steps work.
+    void aLinkIntoAStoppedShareHoldsUpNoPane_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("whenStopped");
+        QTest::addColumn<QString>("whenAnswering");
+
+        const QString notAnswering = "71 naming the share";
+        QTest::newRow("a folder list set through a link") << "folders" << notAnswering << "sub";
+        QTest::newRow("a file list set through a link") << "files" << notAnswering << "a.avi a.txt";
+        QTest::newRow("a pane through a link, refreshed") << "refresh"
+                                                          << "nothing, told once"
+                                                          << "a.avi a.txt sub";
+        QTest::newRow("a folder list on the folder holding the link") << "holding"
+                                                                      << "backing share"
+                                                                      << "backing link share";
+        QTest::newRow("an animation control through a link") << "animation"
+                                                             << "0"
+                                                             << "1";
+    }
+
+    void aLinkIntoAStoppedShareHoldsUpNoPane()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, whenStopped);
+        QFETCH(QString, whenAnswering);
+        const QString point = volume("share");
+        QDir().mkpath(volume("backing/sub"));
+        put(volume("backing/a.txt"), "on the share");
+        put(volume("backing/a.avi"), "RIFF");
+        QVERIFY(QFile::link(point, volume("link")));
+        Share share(volume("backing"), point, "ana@srv:/photos");
+        if (!share.mounted()) QSKIP("no FUSE drive could be mounted here");
+        drives::setTable({{'C', m_volumes->path(), {}}});
+        stalls::setDeadline(1000);
+        media::setPlayerFactory([] { return std::make_unique<SilentPlayer>(); });
+        const auto restore = qScopeGuard([] {
+            stalls::setDeadline(0);
+            media::setPlayerFactory(nullptr);
+        });
+        Form1& f = freshWindow();
+        DriveView& pane = f.Pane(1);
+        if (road == "refresh") testsupport::showFolder(1, "C:\\link");
+
+        const auto told = [this] {
+            QCoreApplication::processEvents(); // a notice comes after the step
+            int n = 0;
+            for (const QString& prompt : m_boxes->prompts())
+                n += prompt.contains("C:\\share is not answering") ? 1 : 0;
+            m_boxes->clear();
+            return n;
+        };
+        const std::map<QString, std::function<QString()>> roads = {
+            {"folders",
+             [&] {
+                 pane.dir->setPath("C:\\link");
+                 return pane.dir->folderAt(pane.dir->ListCount() - 1).section('\\', -1);
+             }},
+            {"files",
+             [&] {
+                 pane.file->setPath("C:\\link");
+                 return testsupport::entries(pane.file).join(' ');
+             }},
+            {"refresh",
+             [&] {
+                 pane.dir->Refresh();
+                 pane.file->Refresh();
+                 const QString shown =
+                     (testsupport::entries(pane.file) +
+                      QStringList{pane.dir->folderAt(pane.dir->ListCount() - 1).section('\\', -1)})
+                         .join(' ');
+                 const int n = told();
+                 if (n == 0) return shown;
+                 if (shown == "link" && n == 1) return QStringLiteral("nothing, told once");
+                 return shown + ", told " + QString::number(n);
+             }},
+            {"holding",
+             [&] {
+                 pane.dir->setPath("C:\\");
+                 QStringList rows;
+                 for (int i = 1; i < pane.dir->ListCount(); ++i)
+                     rows.append(pane.dir->folderAt(i).mid(3));
+                 return rows.join(' ');
+             }},
+            {"animation",
+             [] {
+                 comctl::InitCommonControls();
+                 const win::HWND h =
+                     win::CreateWindowExA(0, "SysAnimate32", "", 0, 0, 0, 100, 100, 0, 0, 0, 0);
+                 const qintptr opened = win::SendMessageA(h, win::ACM_OPENA, 0, "C:\\link\\a.avi");
+                 delete win::widgetOf(h);
+                 return QString::number(opened);
+             }},
+        };
+        const auto take = [&] {
+            try {
+                return roads.at(road)();
+            } catch (const FileError& e) {
+                if (e.cause() == FileCause::NotAnswering &&
+                    e.message().contains("C:\\share is not answering"))
+                    return QStringLiteral("71 naming the share");
+                return QStringLiteral("error %1: %2").arg(e.number()).arg(e.message());
+            }
+        };
+
+        const pid_t program = share.program();
+        QVERIFY(program > 0);
+        {
+            testsupport::StoppedProcess stopped(program);
+            QVERIFY(stopped.stopped());
+            QElapsedTimer clock;
+            clock.start();
+            QCOMPARE(take(), whenStopped);
+            QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(stalls::workersRunning(), 0, 30000);
+        told();
+        QCOMPARE(take(), whenAnswering);
+    }
+
     void aShareReplacedAtItsFolder()
     {
         if (::geteuid() != 0) QSKIP("a drive is mounted only as the superuser");

@@ -6,6 +6,9 @@
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
 #include "platform/folderobject.h"
+#include "platform/mci.h"
+#include "platform/media.h"
+#include "platform/process.h"
 #include "platform/stalls.h"
 #include "platform/trash.h"
 #include "platform/volumes.h"
@@ -82,6 +85,19 @@ mode_t currentUmask()
     ::umask(m);
     return m;
 }
+
+// A movie player that plays nothing: only the movie's file is looked at.
+class SilentPlayer : public media::Player {
+  public:
+    bool open(const QString&) override { return true; }
+    QWidget* videoWidget() override { return nullptr; }
+    QSize frameSize() const override { return {320, 240}; }
+    void play(bool) override {}
+    void pause() override {}
+    void seek(qint64) override {}
+    void setMuted(bool) override {}
+    bool isPlaying() const override { return false; }
+};
 
 // The step of a copy at which the test's child process dies.
 const char* g_killAt = "";
@@ -457,7 +473,7 @@ class LateDrive {
     // 0 when there is none.
     pid_t program() const
     {
-        return testsupport::fuseProgram(m_point);
+        return testsupport::latefsProgram(m_point);
     }
 
   private:
@@ -527,6 +543,41 @@ class TstFileOps : public QObject {
 
     QString c(const QString& rel) const { return m_c->path() + '/' + rel; }
     QString d(const QString& rel) const { return m_d->path() + '/' + rel; }
+
+    // Links of C: that lead into a share at C:\share (its files kept in
+    // C:\store) and some that do not: absolute, relative, a chain, ".."
+    // after a link (taken above the link's target, as the kernel takes it,
+    // not above the link), a loop, one to nothing, one to a file, and a
+    // link on the share itself.
+    void makeLinks(const QString& store, const QString& point)
+    {
+        for (const QString& folder : {store + "/sub", point, c("from"), c("elsewhere/inner")})
+            QDir().mkpath(folder);
+        put(store + "/a.txt", "on the share\n");
+        put(store + "/sub/b.txt", "b");
+        put(store + "/a.avi", "RIFF");
+        put(store + "/tool", "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(store + "/tool",
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        put(c("from/x.txt"), "local\n");
+        const QList<std::pair<QString, QString>> links = {
+            {"link", point},
+            {"chain", "link"},
+            {"rel", "share/sub"},
+            {"elsewhere/nas", point},
+            {"hop", c("elsewhere/inner")},
+            {"up", "hop/../nas"},
+            {"afile", point + "/a.txt"},
+            {"local", "from"},
+            {"loop1", "loop2"},
+            {"loop2", "loop1"},
+            {"dangling", "nothing here"},
+        };
+        for (const auto& [name, target] : links)
+            QVERIFY2(::symlink(enc(target).constData(), enc(c(name)).constData()) == 0,
+                     qPrintable(name));
+        QVERIFY(::symlink(enc(c("from")).constData(), enc(store + "/back").constData()) == 0);
+    }
 
   private slots:
     void initTestCase()
@@ -3219,6 +3270,228 @@ class TstFileOps : public QObject {
             QTRY_COMPARE_WITH_TIMEOUT(stalls::workersRunning(), 0, 30000);
             QCOMPARE(testsupport::contents(storeB + "/x.txt"), row.landed);
         }
+    }
+
+    // A path that reaches a share through links of a local drive (~/NAS
+    // leading to /mnt/nas) is the share's: each link is read where it
+    // lies, as the kernel follows it, and the share itself is asked
+    // nothing, not even for the mount point. A held path through such a
+    // link is held as the share's, by text.
+    void aLinkIntoAShareIsTheShares_data()
+    {
+        QTest::addColumn<QString>("path");    // under C:
+        QTest::addColumn<QString>("reaches"); // under the share, or "local"
+
+        QTest::newRow("the share's folder itself") << "share"
+                                                   << "";
+        QTest::newRow("an absolute link") << "link\\sub\\b.txt"
+                                          << "/sub/b.txt";
+        QTest::newRow("the link itself") << "link"
+                                         << "";
+        QTest::newRow("a chain of links") << "chain\\a.txt"
+                                          << "/a.txt";
+        QTest::newRow("a relative link") << "rel\\b.txt"
+                                         << "/sub/b.txt";
+        QTest::newRow("dot-dot after a link") << "up\\a.txt"
+                                              << "/a.txt";
+        QTest::newRow("a link to a file on it") << "afile"
+                                                << "/a.txt";
+        QTest::newRow("a link on the share") << "share\\back\\x.txt"
+                                             << "/back/x.txt";
+        QTest::newRow("a local link") << "hop\\x.txt"
+                                      << "local";
+        QTest::newRow("a loop") << "loop1\\x.txt"
+                                << "local";
+        QTest::newRow("a link to nothing") << "dangling\\x.txt"
+                                           << "local";
+    }
+
+    void aLinkIntoAShareIsTheShares()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, reaches);
+        const QString store = c("store"), point = c("share"), log = c("requests.log");
+        makeLinks(store, point);
+        qputenv("QUORBIX_LATEFS_LOG", QFile::encodeName(log));
+        LateDrive share(store, point, 1 << 20);
+        qunsetenv("QUORBIX_LATEFS_LOG");
+        if (!share.mounted()) QSKIP(qPrintable(share.why()));
+        const QByteArray shares = HeldPath("C:\\share").volume();
+        QVERIFY(!shares.isEmpty());
+        QVERIFY(QFile::resize(log, 0));
+
+        const QString win = "C:\\" + path;
+        QString reached;
+        const auto drive = stalls::driveOf(drives::toHost(win), &reached);
+        if (reaches == "local") {
+            QVERIFY(!drive);
+        } else {
+            QVERIFY(drive);
+            QCOMPARE(drive->point, point);
+            QCOMPARE(reached, point + reaches);
+            QCOMPARE(HeldPath(win).volume(), shares);
+        }
+        QCOMPARE(get(log), QByteArray());
+    }
+
+    // A link of a local drive into a share whose program is stopped holds
+    // up no step that goes through it, nor one that only reads the folder
+    // the link is in: each ends within the deadline with 71 naming the
+    // share, or passes over the link; once the program goes on, every step
+    // works, and what was given up on went no further.
+    void aLinkIntoAStoppedShareHoldsUpNoStep_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("whenStopped");
+        QTest::addColumn<QString>("whenAnswering");
+
+        const QString notAnswering = "71 naming the share";
+        QTest::newRow("a look through a link") << "fileExists" << notAnswering << "true";
+        QTest::newRow("a pane's reading through a link")
+            << "folderNames" << notAnswering << "b.txt";
+        QTest::newRow("a save through a link") << "save" << notAnswering << "n";
+        QTest::newRow("a chain of links") << "chain" << notAnswering << "true";
+        QTest::newRow("a relative link") << "relative" << notAnswering << "b";
+        QTest::newRow("dot-dot after a link") << "dot-dot" << notAnswering << "true";
+        QTest::newRow("the editor's reader through a link")
+            << "FileReader" << notAnswering << "on the share\n";
+        QTest::newRow("a pane's reading of the folder holding the links")
+            << "folder of links"
+            << "elsewhere from hop local share store"
+            << "chain elsewhere from hop link local rel share store up";
+        QTest::newRow("a search walk over the folder holding the links")
+            << "walk"
+            << "requests.log src.txt"
+            << "afile requests.log src.txt";
+        QTest::newRow("the current folder through a link")
+            << "current folder" << notAnswering << "C:\\link\\sub";
+        QTest::newRow("a program's check through a link") << "program" << notAnswering << "found";
+        QTest::newRow("a failure explained after the fact") << "explained" << notAnswering << "53";
+        QTest::newRow("a movie through a link") << "movie"
+                                                << "276"
+                                                << "0";
+        QTest::newRow("a kept copy of an unfinished save, told at start") << "records"
+                                                                          << "waits"
+                                                                          << "told";
+    }
+
+    void aLinkIntoAStoppedShareHoldsUpNoStep()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, whenStopped);
+        QFETCH(QString, whenAnswering);
+        const QString store = c("store"), point = c("share"), log = c("requests.log");
+        makeLinks(store, point);
+        qputenv("QUORBIX_LATEFS_LOG", QFile::encodeName(log));
+        LateDrive share(store, point, 1 << 20);
+        qunsetenv("QUORBIX_LATEFS_LOG");
+        if (!share.mounted()) QSKIP(qPrintable(share.why()));
+        stalls::setDeadline(1000);
+        media::setPlayerFactory([] { return std::make_unique<SilentPlayer>(); });
+        const auto restore = qScopeGuard([] {
+            stalls::setDeadline(0);
+            media::setPlayerFactory(nullptr);
+            mci::closeAll();
+            drives::setCurrentFolder("C:\\"); // off the share before it goes
+        });
+
+        const std::map<QString, std::function<QString()>> roads = {
+            {"fileExists", [] { return fs::fileExists("C:\\link\\a.txt") ? "true" : "false"; }},
+            {"folderNames",
+             [] { return fs::folderNames(HeldPath("C:\\link\\sub"))->files.join(' '); }},
+            {"save",
+             [&] {
+                 fs::writeFileAtomic(HeldPath("C:\\link\\n.txt"), "n");
+                 return QString(get(store + "/n.txt"));
+             }},
+            {"chain", [] { return fs::fileExists("C:\\chain\\a.txt") ? "true" : "false"; }},
+            {"relative", [] { return QString(fs::readFile(unheld("C:\\rel\\b.txt"))); }},
+            {"dot-dot", [] { return fs::fileExists("C:\\up\\a.txt") ? "true" : "false"; }},
+            {"FileReader",
+             [] {
+                 fs::FileReader reader(unheld("C:\\link\\a.txt"), -1);
+                 QByteArray text(64, 0);
+                 text.truncate(reader.read(text.data(), text.size()));
+                 return QString(text);
+             }},
+            {"folder of links",
+             [] { return fs::folderNames(HeldPath("C:\\"))->folders.join(' '); }},
+            {"walk",
+             [] {
+                 FileEnumeration files;
+                 QStringList names{
+                     files.First(FileSystemObject().GetFolder(HeldPath("C:\\")), "*", vbNormal)};
+                 while (!names.last().isEmpty())
+                     names.append(files.Next());
+                 names.removeLast();
+                 return names.join(' ');
+             }},
+            {"current folder",
+             [] {
+                 drives::setCurrentFolder("C:\\link\\sub");
+                 return drives::currentFolder();
+             }},
+            {"program",
+             [&] {
+                 return resolveCommandLine("C:\\link\\tool", 1).program == c("link/tool") ? "found"
+                                                                                          : "other";
+             }},
+            {"explained",
+             [] {
+                 return QString::number(
+                     errorNumberFor(ENOENT, drives::toHost("C:\\share\\sub\\gone.txt")));
+             }},
+            {"records",
+             [] {
+                 static QStringList told;
+                 told.clear();
+                 fs::setNoticeSink([](const QString& text) { told.append(text); });
+                 fs::reportUnfinishedSaves();
+                 fs::setNoticeSink({});
+                 return told.filter("did not finish").isEmpty() ? "waits" : "told";
+             }},
+            {"movie",
+             [] {
+                 const int got =
+                     mci::mciSendString("open \"C:\\link\\a.avi\" type avivideo alias m");
+                 mci::closeAll();
+                 return QString::number(got);
+             }},
+        };
+        // A save in place that was cut short on the share, its old content
+        // kept beside the file: the next start tells where.
+        const QString records = QString::fromUtf8(qgetenv("XDG_DATA_HOME")) + "/Quorbix";
+        const auto noRecords = qScopeGuard([records] { QDir(records).removeRecursively(); });
+        if (road == "records") {
+            put(store + "/.doc.txt.quorbix-keep", "old content");
+            QVERIFY(QDir().mkpath(records + "/unfinished"));
+            put(records + "/unfinished/cut-short",
+                enc(c("link/doc.txt")) + '\n' + enc(c("link/.doc.txt.quorbix-keep")) + '\n');
+        }
+        const auto take = [&] {
+            try {
+                return roads.at(road)();
+            } catch (const FileError& e) {
+                if (e.cause() == FileCause::NotAnswering &&
+                    e.message().contains("C:\\share is not answering"))
+                    return QStringLiteral("71 naming the share");
+                return QStringLiteral("error %1: %2").arg(e.number()).arg(e.message());
+            }
+        };
+
+        const pid_t program = share.program();
+        QVERIFY(program > 0);
+        {
+            testsupport::StoppedProcess stopped(program);
+            QVERIFY(stopped.stopped());
+            QElapsedTimer clock;
+            clock.start();
+            QCOMPARE(take(), whenStopped);
+            QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(stalls::workersRunning(), 0, 30000);
+        QVERIFY(!QFile::exists(store + "/n.txt")); // given up on: it went no further
+        QCOMPARE(take(), whenAnswering);
     }
 
     // A FUSE drive of a disk (fuseblk, as NTFS and exFAT sticks are

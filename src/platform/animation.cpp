@@ -2,9 +2,10 @@
 
 #include "platform/drives.h"
 #include "platform/fileerror.h"
+#include "platform/filesys.h"
 #include "platform/media.h"
+#include "platform/stalls.h"
 
-#include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -51,10 +52,13 @@ class AnimateControl : public QWidget {
         QString host;
         try {
             host = drives::qtPath(drives::toHost(winPath)); // the player opens it through Qt
+            // Looked at as a step is (stalls.h); the control tells only that
+            // it failed, so a drive not answering is told once in a notice.
+            const stalls::Quiet quiet;
+            if (host.isEmpty() || !fs::plainFileExists(winPath)) return 0;
         } catch (const FileError&) {
             return 0;
         }
-        if (!QFileInfo(host).isFile()) return 0;
         auto player = media::createPlayer();
         QWidget* video = player->videoWidget();
         if (!player->open(host)) return 0;

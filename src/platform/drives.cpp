@@ -1,5 +1,6 @@
 #include "platform/drives.h"
 
+#include "platform/fd.h"
 #include "platform/fileerror.h"
 #include "platform/mounts.h"
 #include "platform/stalls.h"
@@ -20,6 +21,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -310,7 +312,8 @@ QList<DriveEntry> tableFromEnv(const QByteArray& text)
         const int eq = part.indexOf('=');
         if (eq != 1 || !part.at(0).isLetter()) continue;
         const QString root = cleanRoot(part.mid(2));
-        out.append({part.at(0).toUpper(), root, QFileInfo(root).fileName(), volumes::atMountPoint(root)});
+        out.append(
+            {part.at(0).toUpper(), root, QFileInfo(root).fileName(), volumes::atMountPoint(root)});
     }
     std::sort(out.begin(), out.end(),
               [](const DriveEntry& a, const DriveEntry& b) { return a.letter < b.letter; });
@@ -792,10 +795,24 @@ QString currentFolder()
 void setCurrentFolder(const QString& winPath)
 {
     const QString norm = normalize(winPath);
-    const QByteArray host = toHostBytes(norm);
-    struct stat st;
-    if (::stat(host.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) raise(ErrPathNotFound);
-    if (::chdir(host.constData()) != 0) raiseErrno(errno, hostString(host));
+    const QString host = toHost(norm);
+    const QByteArray bytes = hostBytes(host);
+    // On a drive that may stop answering, the look and the change are made
+    // on a worker (stalls.h). A change that the drive lets through only
+    // after the step was given up on is taken back: the program's folder
+    // stays the one the user was told it is.
+    stalls::run(host, [bytes, host] {
+        struct stat st;
+        if (::stat(bytes.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) raise(ErrPathNotFound);
+        const Fd before(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (::chdir(bytes.constData()) != 0) raiseErrno(errno, host);
+        try {
+            stalls::answering();
+        } catch (const FileError&) {
+            if (before.valid()) (void)!::fchdir(before.get());
+            throw;
+        }
+    });
     state().current = norm;
 }
 

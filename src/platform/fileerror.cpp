@@ -1,6 +1,7 @@
 #include "platform/fileerror.h"
 
 #include "platform/drives.h"
+#include "platform/stalls.h"
 
 #include <cerrno>
 #include <cstring>
@@ -35,6 +36,28 @@ QByteArray bytesOf(const QString& hostPath)
     }
 }
 
+// A look at a path that explains a failure after the fact. A failure met
+// on a worker is explained there; one brought back to the window's thread
+// is looked at as a step is (stalls.h), so a drive that stopped answering
+// meanwhile is told as such (71) rather than waited for.
+bool statAfter(const QString& hostPath, const QByteArray& bytes, struct stat& st, bool followLink)
+{
+    struct Look {
+        int error = 0; // errno of a look that failed
+        struct stat st {};
+    };
+    const Look got = stalls::run(hostPath, [bytes, followLink] {
+        Look out;
+        if ((followLink ? ::stat(bytes.constData(), &out.st)
+                        : ::lstat(bytes.constData(), &out.st)) != 0)
+            out.error = errno != 0 ? errno : EIO;
+        return out;
+    });
+    st = got.st;
+    errno = got.error;
+    return got.error == 0;
+}
+
 } // namespace
 
 int errorNumberFor(int errnum, const QString& hostPath)
@@ -51,8 +74,9 @@ int errorNumberFor(int errnum, const QString& hostPath)
         const qsizetype slash = parent.lastIndexOf('/');
         parent = slash <= 0 ? QByteArray("/") : parent.left(slash);
         struct stat st;
-        return ::stat(parent.constData(), &st) == 0 && S_ISDIR(st.st_mode) ? ErrFileNotFound
-                                                                           : ErrPathNotFound;
+        return statAfter(drives::hostString(parent), parent, st, true) && S_ISDIR(st.st_mode)
+                   ? ErrFileNotFound
+                   : ErrPathNotFound;
     }
     case ENOTDIR:
         return ErrPathNotFound;
@@ -107,7 +131,7 @@ FileCause causeFor(int errnum, const QString& hostPath)
         // folders above it.
         const QByteArray path = bytesOf(hostPath);
         struct stat st;
-        if (!path.isEmpty() && ::lstat(path.constData(), &st) != 0 && errno == EACCES)
+        if (!path.isEmpty() && !statAfter(hostPath, path, st, false) && errno == EACCES)
             return FileCause::SearchPermission;
         return FileCause::Unspecified;
     }
@@ -121,7 +145,7 @@ void raiseOpenErrno(int errnum, const QString& hostPath)
     if (errnum == ENXIO) {
         struct stat st;
         const QByteArray bytes = bytesOf(hostPath);
-        if (!bytes.isEmpty() && ::stat(bytes.constData(), &st) == 0 && !S_ISREG(st.st_mode))
+        if (!bytes.isEmpty() && statAfter(hostPath, bytes, st, true) && !S_ISREG(st.st_mode))
             raiseExplained(ErrPathFileAccess, notAFileText(st.st_mode));
     }
     raiseErrno(errnum, hostPath);

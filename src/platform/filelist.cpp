@@ -163,6 +163,8 @@ Reading readFolder(const QString& host, const HeldPath& folder = {})
     Reading r;
     const int dfd = ::dirfd(dir);
     if (::fstat(dfd, &r.st) == 0) r.settle = settleNanos(dfd);
+    // A link here may lead into a drive that may stop answering (stalls.h).
+    stalls::LinkLook links(dfd, host);
     while (dirent* ent = ::readdir(dir)) {
         stalls::answering();                 // a slow drive whose entries keep coming is waited for
         if (ent->d_name[0] == '.') continue; // hidden, and "." / ".."
@@ -175,7 +177,7 @@ Reading readFolder(const QString& host, const HeldPath& folder = {})
             // links and unknown types: follow the link
             r.followsLinks = true;
             struct stat st;
-            if (::fstatat(dfd, ent->d_name, &st, 0) != 0) continue;
+            if (!links.look(ent->d_name, &st)) continue;
             isDir = S_ISDIR(st.st_mode);
             isFile = S_ISREG(st.st_mode);
         }
@@ -352,6 +354,12 @@ bool fileExists(const QString& winPath)
 {
     struct stat st;
     return statPath(winPath, st) && !S_ISDIR(st.st_mode);
+}
+
+bool plainFileExists(const QString& winPath)
+{
+    struct stat st;
+    return statPath(winPath, st) && S_ISREG(st.st_mode);
 }
 
 bool folderExists(const QString& winPath)

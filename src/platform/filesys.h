@@ -60,6 +60,9 @@ QStringList filterNames(const QStringList& names, const QString& pattern);
 bool fileExists(const QString& winPath);   // a file (not a folder) is there
 bool folderExists(const QString& winPath); // a folder is there
 bool pathExists(const QString& winPath);   // anything is there, a link to nothing too
+// A plain file is there (a link to one too): no folder, pipe or device,
+// which a reader handed the path would wait on or fail to read.
+bool plainFileExists(const QString& winPath);
 qint64 fileLength(const QString& winPath); // throws 53
 // True when both paths name one file (device and inode), under any name.
 bool sameFile(const QString& a, const QString& b);

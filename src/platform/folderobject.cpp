@@ -25,10 +25,12 @@ enum class Kind { Files, Folders };
 // One pass over an open host folder, which it closes. Links to files count
 // as files; links to folders are never folders here. Unreadable or vanished
 // folders list nothing.
-QStringList scan(DIR* dir, Kind kind, bool withHidden)
+QStringList scan(DIR* dir, const QString& host, Kind kind, bool withHidden)
 {
     if (!dir) return {};
     const int dfd = ::dirfd(dir);
+    // A link here may lead into a drive that may stop answering (stalls.h).
+    stalls::LinkLook links(dfd, host);
     QStringList out;
     while (const dirent* ent = ::readdir(dir)) {
         stalls::answering();
@@ -42,12 +44,12 @@ QStringList scan(DIR* dir, Kind kind, bool withHidden)
             isFile = true;
         } else if (ent->d_type == DT_LNK) {
             struct stat st;
-            isFile = ::fstatat(dfd, n, &st, 0) == 0 && S_ISREG(st.st_mode);
+            isFile = links.look(n, &st) && S_ISREG(st.st_mode);
         } else if (ent->d_type == DT_UNKNOWN) {
             struct stat st;
             if (::fstatat(dfd, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
             if (S_ISLNK(st.st_mode)) {
-                isFile = ::fstatat(dfd, n, &st, 0) == 0 && S_ISREG(st.st_mode);
+                isFile = links.look(n, &st) && S_ISREG(st.st_mode);
             } else {
                 isDir = S_ISDIR(st.st_mode);
                 isFile = S_ISREG(st.st_mode);
@@ -88,7 +90,7 @@ QStringList scan(const QString& winFolder, Kind kind, bool withHidden)
         return {};
     }
     return guarded(host, [host, kind, withHidden] {
-        return scan(::opendir(drives::hostBytes(host).constData()), kind, withHidden);
+        return scan(::opendir(drives::hostBytes(host).constData()), host, kind, withHidden);
     });
 }
 
@@ -97,12 +99,13 @@ QStringList scan(const Folder& folder, const std::shared_ptr<const Fd>& fd, Kind
                  bool withHidden)
 {
     if (!fd) return scan(folder.Path(), kind, withHidden);
-    return guarded(folder.openedAs(), [fd, kind, withHidden] {
+    const QString host = folder.openedAs();
+    return guarded(host, [fd, host, kind, withHidden] {
         const int again = ::openat(fd->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (again < 0) return QStringList();
         DIR* dir = ::fdopendir(again);
         if (!dir) ::close(again);
-        return scan(dir, kind, withHidden);
+        return scan(dir, host, kind, withHidden);
     });
 }
 

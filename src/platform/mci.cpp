@@ -2,9 +2,10 @@
 
 #include "platform/drives.h"
 #include "platform/fileerror.h"
+#include "platform/filesys.h"
 #include "platform/media.h"
+#include "platform/stalls.h"
 
-#include <QFileInfo>
 #include <QPointer>
 #include <QWidget>
 #include <map>
@@ -113,10 +114,14 @@ int doOpen(const QStringList& w)
     QString host;
     try {
         host = drives::qtPath(drives::toHost(element)); // the player opens it through Qt
-    } catch (const FileError&) {
-        return MCIERR_FILE_NOT_FOUND;
+        // Looked at as a step is (stalls.h); a command tells only its number,
+        // so a drive not answering is told once in a notice.
+        const stalls::Quiet quiet;
+        if (host.isEmpty() || !fs::plainFileExists(element)) return MCIERR_FILE_NOT_FOUND;
+    } catch (const FileError& e) {
+        return e.cause() == FileCause::NotAnswering ? MCIERR_DEVICE_NOT_READY
+                                                    : MCIERR_FILE_NOT_FOUND;
     }
-    if (!QFileInfo(host).isFile()) return MCIERR_FILE_NOT_FOUND;
     QWidget* parentWidget = nullptr;
     if (parent != 0) {
         parentWidget = win::widgetOf(parent);

@@ -5,6 +5,7 @@
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
 #include "platform/safewrite.h"
+#include "platform/stalls.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -199,29 +200,56 @@ ProcessLaunch resolveCommandLine(const QString& commandLine, int windowStyle)
         if (!file.isEmpty()) l.arguments << hostArgument(file);
         return l;
     }
-    // Any other command line is the path of a program of the user's.
+    // Any other command line is the path of a program of the user's,
+    // looked at as a step is: on a drive that may stop answering, on a
+    // worker (stalls.h).
     const QString host = drives::toHost(commandLine.trimmed());
     const QByteArray bytes = drives::hostBytes(host);
-    struct stat st;
-    if (::stat(bytes.constData(), &st) != 0) raise(ErrFileNotFound);
-    if (!S_ISREG(st.st_mode) || ::access(bytes.constData(), X_OK) != 0)
-        raise(ErrCannotRun, QStringLiteral("not a program"));
+    const int found = stalls::run(host, [bytes] {
+        struct stat st;
+        if (::stat(bytes.constData(), &st) != 0) return int(ErrFileNotFound);
+        if (!S_ISREG(st.st_mode) || ::access(bytes.constData(), X_OK) != 0)
+            return int(ErrCannotRun);
+        return 0;
+    });
+    if (found == ErrFileNotFound) raise(ErrFileNotFound);
+    if (found != 0) raise(ErrCannotRun, QStringLiteral("not a program"));
     l.program = host;
     return l;
 }
+
+namespace {
+
+// Whether a program's path names a plain file now (a start the system
+// refused was then refused for what the file is), looked at as a step is.
+bool plainFileNow(const QString& program)
+{
+    if (!program.startsWith('/')) return false;
+    const QByteArray bytes = drives::hostBytes(program);
+    return stalls::run(program, [bytes] {
+        struct stat st;
+        return ::stat(bytes.constData(), &st) == 0 && S_ISREG(st.st_mode);
+    });
+}
+
+} // namespace
 
 double Shell(const QString& commandLine, int windowStyle)
 {
     static double nextTask = 1000;
     const ProcessLaunch l = resolveCommandLine(commandLine, windowStyle);
-    if (!current()->start(l)) {
+    // The system reads a program to start it: one on a drive that may stop
+    // answering is started from a worker (stalls.h), so the window's thread
+    // never waits on that drive for the start to be told.
+    ProcessSeam* const seam = current();
+    const bool started = stalls::run(l.program.startsWith('/') ? l.program : QString(),
+                                     [seam, l] { return seam->start(l); });
+    if (!started) {
         // The program was there a moment ago: the system refused to run it
         // (exec format error: a Windows program, a script without an
         // interpreter line, both common on FAT and NTFS media, which mount
         // every file executable). Only a program that is gone is "not found".
-        struct stat st;
-        if (l.program.startsWith('/') &&
-            ::stat(drives::hostBytes(l.program).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        if (plainFileNow(l.program))
             raise(ErrCannotRun, QStringLiteral("cannot be run on this system: ") + l.program);
         raise(ErrFileNotFound, QStringLiteral("could not start ") + l.program);
     }
@@ -231,11 +259,14 @@ double Shell(const QString& commandLine, int windowStyle)
 double Shell(const HeldPath& program, int windowStyle)
 {
     if (!program.volume().isEmpty()) {
-        // The program is looked for in its folder as opened and checked;
-        // it is started by its path a moment later.
+        // The program is looked for in its folder as opened and checked
+        // (on a worker where its drive may stop answering); it is started
+        // by its path a moment later.
         const QString host = program.host();
-        const Fd fd(fs::detail::openHeld(program, host, O_PATH | O_CLOEXEC));
-        if (!fd.valid()) raise(ErrFileNotFound);
+        const bool there = stalls::run(host, [program, host] {
+            return Fd(fs::detail::openHeld(program, host, O_PATH | O_CLOEXEC)).valid();
+        });
+        if (!there) raise(ErrFileNotFound);
     }
     return Shell(program.path(), windowStyle);
 }

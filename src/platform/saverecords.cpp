@@ -144,7 +144,7 @@ bool keptFolderHere(const RecordText& r)
 // recorded. Anything else at that name (another user's file, a link, a
 // pipe) is not vouched for. A copy whose folder is not there is away, not
 // gone: its drive may come back.
-Vouch vouchFor(const RecordText& r)
+Vouch vouchNow(const RecordText& r)
 {
     const int fd = ::open(r.kept.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
@@ -158,6 +158,27 @@ Vouch vouchFor(const RecordText& r)
                     (!r.identified || (st.st_dev == r.keptDev && st.st_ino == r.keptIno));
     ::close(fd);
     return ok ? Vouch::Ours : Vouch::NotOurs;
+}
+
+// A step on a kept copy, looked at as any step is (stalls.h): the copy may
+// lie on a drive that stops answering, and the start of the program must
+// not wait on it. Such a copy is away, told at a start that finds its drive
+// answering; the stall itself is told once, in a notice.
+template <class F>
+std::optional<decltype(std::declval<F>()())> onKeptDrive(const RecordText& r, F step)
+{
+    const stalls::Quiet quiet;
+    try {
+        return stalls::run(drives::hostString(r.kept), std::move(step));
+    } catch (const FileError& e) {
+        if (e.cause() != FileCause::NotAnswering) throw;
+        return std::nullopt;
+    }
+}
+
+Vouch vouchFor(const RecordText& r)
+{
+    return onKeptDrive(r, [r] { return vouchNow(r); }).value_or(Vouch::Away);
 }
 
 } // namespace
@@ -247,13 +268,19 @@ void tellUnfinished(const QByteArray* file, const struct stat* fileSt)
             const Vouch v = vouchFor(*r);
             if (v == Vouch::Away) continue; // taken away once its drive is back
             if (r->identified && v == Vouch::Ours) {
-                const qsizetype slash = r->kept.lastIndexOf('/');
-                const Fd folder(::open(slash > 0 ? r->kept.left(slash).constData() : "/",
-                                       O_PATH | O_DIRECTORY | O_CLOEXEC));
-                struct stat made {};
-                made.st_dev = r->keptDev;
-                made.st_ino = r->keptIno;
-                if (folder.valid()) unlinkIfSame(folder.get(), r->kept.mid(slash + 1), made);
+                const RecordText record = *r;
+                const auto removed = onKeptDrive(record, [record] {
+                    const qsizetype slash = record.kept.lastIndexOf('/');
+                    const Fd folder(::open(slash > 0 ? record.kept.left(slash).constData() : "/",
+                                           O_PATH | O_DIRECTORY | O_CLOEXEC));
+                    struct stat made {};
+                    made.st_dev = record.keptDev;
+                    made.st_ino = record.keptIno;
+                    if (folder.valid())
+                        unlinkIfSame(folder.get(), record.kept.mid(slash + 1), made);
+                    return true;
+                });
+                if (!removed) continue; // its drive does not answer: tried again at a later start
             }
             ::unlinkat(dir.get(), name.constData(), 0);
             continue;

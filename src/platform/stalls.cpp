@@ -1,6 +1,7 @@
 #include "platform/stalls.h"
 
 #include "platform/drives.h"
+#include "platform/fd.h"
 #include "platform/mounts.h"
 #include "platform/saverecords.h"
 
@@ -10,12 +11,21 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <mutex>
 #include <thread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace plat::stalls {
 
@@ -229,11 +239,206 @@ void markStuck(const std::vector<std::shared_ptr<Mark>>& marks, bool told)
     }
 }
 
+// As many links as the kernel follows in one path before it gives up
+// (ELOOP): a walk that meets more met a loop, and so would the step.
+constexpr int kMostLinks = 40;
+
+// A folder's descriptor for looking up names in it, and nothing else:
+// nothing is read, a link is not followed.
+int openToLookIn(int at, const char* name)
+{
+    return ::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// The path, relative to `at`, with no link followed on the way (openat2,
+// RESOLVE_NO_SYMLINKS): a descriptor where it has none, otherwise -1 with
+// errno (ELOOP where a link is met; ENOSYS on a kernel before 5.6).
+int openWithoutLinks(int at, const QByteArray& path, int flags = 0)
+{
+    open_how how{};
+    how.flags = quint64(O_PATH | O_CLOEXEC | flags);
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    return int(::syscall(SYS_openat2, at, path.constData(), &how, sizeof how));
+}
+
+// Whether the kernel, failing with this, stops before any link: the name
+// is missing, closed to us, a file on the way, or too long.
+bool stopsThere(int error)
+{
+    return error == ENOENT || error == ENOTDIR || error == EACCES || error == ENAMETOOLONG;
+}
+
+// Where a path leads by its links, as the kernel follows them, until it
+// reaches a drive that may stop answering (by the table's text: its mount
+// point is never looked at). Each link is read relative to the folder that
+// holds it, opened on a local drive, so no look-up enters such a drive; a
+// link on such a drive is never read (the path is that drive's already).
+// None where the path stays on local drives, or where the kernel would
+// stop before reaching such a drive (a name missing or closed to us, a
+// loop).
+std::optional<Drive> followLinks(const QList<Drive>& all, const QByteArray& path, QString* reached)
+{
+    std::deque<QByteArray> pending;
+    for (const QByteArray& part : path.split('/'))
+        if (!part.isEmpty()) pending.push_back(part);
+    QByteArray at = "/"; // where the walk stands: a folder of a local drive, no link on the way
+    Fd dir(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) return std::nullopt;
+    const auto join = [](const QByteArray& folder, const QByteArray& name) {
+        return folder == "/" ? '/' + name : folder + '/' + name;
+    };
+    // The folders ahead up to the last name are passed in one look where
+    // no link is among them, short of a mount point of such a drive, which
+    // is never looked at. False where the kernel stops there too.
+    bool linkAhead = false; // a look found one: name by name up to it
+    const auto passPlainFolders = [&] {
+        if (linkAhead) return true;
+        QByteArray folder = at, rel;
+        std::size_t k = 0;
+        for (; k + 1 < pending.size(); ++k) {
+            const QByteArray& name = pending[k];
+            if (name == "." || name == "..") break;
+            const QByteArray next = join(folder, name);
+            if (deepestHolding(all, drives::hostString(next))) break;
+            folder = next;
+            rel += rel.isEmpty() ? name : '/' + name;
+        }
+        if (k < 2) return true; // one folder is as soon looked at by itself
+        Fd passed(openWithoutLinks(dir.get(), rel, O_DIRECTORY));
+        if (!passed.valid()) {
+            if (stopsThere(errno)) return false;
+            linkAhead = true;
+            return true;
+        }
+        dir = std::move(passed);
+        at = folder;
+        pending.erase(pending.begin(), pending.begin() + qsizetype(k));
+        return true;
+    };
+    int links = 0;
+    while (!pending.empty()) {
+        if (!passPlainFolders()) return std::nullopt;
+        const QByteArray name = pending.front();
+        pending.pop_front();
+        if (name == ".") continue;
+        if (name == "..") {
+            // The folder above where the walk stands, as the kernel takes
+            // it: above a link's target, not above the link.
+            if (at == "/") continue;
+            Fd up(::openat(dir.get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!up.valid()) return std::nullopt;
+            dir = std::move(up);
+            at.truncate(std::max<qsizetype>(at.lastIndexOf('/'), 1));
+            continue;
+        }
+        const QByteArray next = join(at, name);
+        // A name that is such a drive's mount point (or lies on one: a link
+        // led onto it) is told by the table, never looked at.
+        if (auto d = deepestHolding(all, drives::hostString(next))) {
+            if (reached) {
+                QByteArray whole = next;
+                for (const QByteArray& rest : pending)
+                    whole += '/' + rest;
+                *reached = drives::hostString(whole);
+            }
+            return d;
+        }
+        if (!pending.empty()) {
+            Fd sub(openToLookIn(dir.get(), name.constData()));
+            if (sub.valid()) {
+                dir = std::move(sub);
+                at = next;
+                continue;
+            }
+            // Missing, or not to be searched: the kernel stops here too.
+            if (errno != ENOTDIR && errno != ELOOP) return std::nullopt;
+        }
+        char target[PATH_MAX];
+        const ssize_t n = ::readlinkat(dir.get(), name.constData(), target, sizeof target);
+        // Not a link (a file on the way, the last name), or not there.
+        if (n <= 0 || n >= ssize_t(sizeof target)) return std::nullopt;
+        if (++links > kMostLinks) return std::nullopt;
+        linkAhead = false;
+        const QByteArray to(target, n);
+        const QList<QByteArray> parts = to.split('/');
+        for (auto it = parts.crbegin(); it != parts.crend(); ++it)
+            if (!it->isEmpty()) pending.push_front(*it);
+        if (to.startsWith('/')) {
+            dir.reset(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!dir.valid()) return std::nullopt;
+            at = "/";
+        }
+    }
+    return std::nullopt;
+}
+
+// The drive of `all` a host path is on, by its text or through its links.
+std::optional<Drive> holdingOrLinkedTo(const QList<Drive>& all, const QString& host,
+                                       QString* reached)
+{
+    if (auto d = deepestHolding(all, host)) {
+        if (reached) *reached = host;
+        return d;
+    }
+    QByteArray path;
+    try {
+        path = drives::hostBytes(host);
+    } catch (const FileError&) {
+        return std::nullopt; // no path the system knows
+    }
+    if (!path.startsWith('/')) return std::nullopt;
+    // A path with no link on it is what its text says: one look, which
+    // follows nothing and so never reaches such a drive (its text holds
+    // none of their mount points).
+    const int fd = openWithoutLinks(AT_FDCWD, path);
+    if (fd >= 0) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    // Otherwise (a link on the way, or no such look on this system) the
+    // links are followed.
+    if (stopsThere(errno)) return std::nullopt;
+    return followLinks(all, path, reached);
+}
+
 } // namespace
 
-std::optional<Drive> driveOf(const QString& host)
+std::optional<Drive> driveOf(const QString& host, QString* reached)
 {
-    return deepestHolding(drivesNow(), host);
+    const QList<Drive>& all = drivesNow();
+    if (all.isEmpty()) return std::nullopt; // local drives only: nothing more to look at
+    return holdingOrLinkedTo(all, host, reached);
+}
+
+bool LinkLook::look(const char* name, struct stat* st)
+{
+    if (m_direct < 0) m_direct = detail::onWorker() || drivesNow().isEmpty();
+    if (m_direct) return ::fstatat(m_dir, name, st, 0) == 0;
+    // Only a link leads elsewhere; a name whose kind the folder did not
+    // tell is looked at first.
+    if (::fstatat(m_dir, name, st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (!S_ISLNK(st->st_mode)) return true;
+    QString host = m_folder;
+    if (!host.endsWith('/')) host += '/';
+    host += drives::hostString(QByteArray(name));
+    if (!driveOf(host)) return ::fstatat(m_dir, name, st, 0) == 0;
+    // The worker owns what it uses: a descriptor of the folder of its own.
+    auto dir = std::make_shared<Fd>(::fcntl(m_dir, F_DUPFD_CLOEXEC, 0));
+    if (!dir->valid()) return false;
+    const QByteArray bytes(name);
+    const Quiet quiet; // the reading goes on without this name; the stall is told once
+    try {
+        const auto got = run(host, [dir, bytes] {
+            std::pair<bool, struct stat> out{};
+            out.first = ::fstatat(dir->get(), bytes.constData(), &out.second, 0) == 0;
+            return out;
+        });
+        *st = got.second;
+        return got.first;
+    } catch (const FileError& e) {
+        if (e.cause() != FileCause::NotAnswering) throw;
+        return false;
+    }
 }
 
 FileError notAnsweringError(const Drive& drive)
@@ -297,7 +502,7 @@ Plan planFor(const QStringList& hosts)
     for (const QString& h : hosts) {
         int at = -1;
         if (!h.isEmpty()) {
-            if (auto d = deepestHolding(all, h)) {
+            if (auto d = holdingOrLinkedTo(all, h, nullptr)) {
                 for (size_t i = 0; i < plan.drives.size() && at < 0; ++i)
                     if (keyOf(plan.drives[i]) == keyOf(*d)) at = int(i);
                 if (at < 0) {

@@ -48,6 +48,8 @@
 #include <type_traits>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace plat::stalls {
 
 // How long a step waits for a drive that gives no sign of life.
@@ -68,8 +70,18 @@ struct Drive {
 // The drive that may stop answering a host path lies on, told from the
 // mount table's text (the deepest such mount point that holds the path:
 // a walk to the path passes through it); none for a path on local drives
-// only. One poll of the mount table while it stands still.
-std::optional<Drive> driveOf(const QString& host);
+// only. A path that reaches such a drive through links on local drives
+// (~/NAS leading to /mnt/nas) is that drive's too: the links are read
+// where they lie, relative to the folder that holds each, as the kernel
+// follows them, and nothing is asked of the drive they lead to (a name
+// that is such a drive's mount point is told by the table, never looked
+// at). `reached`, when given, receives the path as it reaches the drive
+// (under its mount point). One poll of the mount table while it stands
+// still; where the table holds such drives, one look with no link
+// followed for a path with no link on it, and for one with links a look
+// per run of folders without one, per link, and per folder before a link
+// that such a look met.
+std::optional<Drive> driveOf(const QString& host, QString* reached = nullptr);
 
 // The error of a step on a drive that is not answering: 71, explained,
 // with the message that names the drive.
@@ -176,6 +188,26 @@ bool givenUp();
 // up on did after all (a replacement whose rename was under way when the
 // user stopped it). From any thread.
 void tellLater(const QString& text);
+
+// A look at what a name in a folder a step reads leads to (fstatat,
+// following a link), for a reading that keeps the kind of each entry. A
+// link on a local drive may lead into a drive that may stop answering:
+// that look is made as run() makes a step, and a drive not answering
+// makes the name one that could not be looked at (false), told once as a
+// road with no message of its own tells it (Quiet). Elsewhere, on a worker
+// already, or where the mount table holds no such drive (decided at the
+// first link, so a folder with none pays nothing), the look is made at
+// once. The folder's descriptor must outlive the object.
+class LinkLook {
+  public:
+    LinkLook(int dir, const QString& folderHost) : m_dir(dir), m_folder(folderHost) {}
+    bool look(const char* name, struct stat* st);
+
+  private:
+    int m_dir;
+    QString m_folder;
+    int m_direct = -1; // not yet decided
+};
 
 // A road that shows no message of its own (a pane's lists refreshing, a
 // search walk): while one is open, a failure of a stall is told once a

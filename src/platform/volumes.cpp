@@ -100,7 +100,7 @@ void noteMounts(const QByteArray& table)
 struct Learnt {
     quint64 generation = ~quint64(0);
     std::optional<QByteArray> table;
-    QHash<quint64, QByteArray> byMount;                  // mount number -> identity
+    QHash<quint64, QByteArray> byMount;                 // mount number -> identity
     std::optional<QHash<quint64, QByteArray>> byDevice; // udev's records
 };
 
@@ -241,9 +241,11 @@ QByteArray fileSystemIdentity(Learnt& l, const mounts::Mount& m, int stepFd)
     const auto own = l.byDevice->constFind(quint64(makedev(m.major, m.minor)));
     if (own != l.byDevice->cend()) return *own;
     // No record: only a kernel file system on a block device is asked.
-    // A FUSE one answers from a program of its own, which may hang; network
-    // and memory ones have no identity to ask.
-    if (m.major == 0 || m.type.startsWith("fuse")) return {};
+    // A FUSE one answers from a program of its own, which may hang, and a
+    // cluster one (GFS2, OCFS2) waits on its lock manager's network as a
+    // network drive does (the one list, stalls.h); network and memory ones
+    // have no identity to ask.
+    if (m.major == 0 || stalls::kindMayStall(m.type)) return {};
     const int fd = openToAsk(m, stepFd);
     if (fd < 0) return {};
     const QByteArray id = askFileSystem(fd);
@@ -375,8 +377,8 @@ Found systemMount(quint64 id, int stepFd, const QByteArray& at = {})
     auto known = l.byMount.constFind(id);
     if (known == l.byMount.cend()) {
         const QByteArray fs = fileSystemIdentity(l, *m, stepFd);
-        known = l.byMount.insert(id, fs.isEmpty() ? mountIdentity(*m, stepFd)
-                                                  : withRoot(fs, m->root));
+        known =
+            l.byMount.insert(id, fs.isEmpty() ? mountIdentity(*m, stepFd) : withRoot(fs, m->root));
     }
     return {*known, m->point};
 }
@@ -434,9 +436,12 @@ Where whereIs(const QString& host)
     // On a drive that may stop answering the walk's look-ups would go to
     // its program or server (AT_STATX_DONT_SYNC spares the attributes, not
     // the look-ups), and wait for good when it stopped: the path's volume
-    // is that of the deepest mount point holding it, by the table's text.
-    if (stalls::driveOf(host)) {
-        const auto m = mounts::mountHolding(mounts::systemTableText(), host);
+    // is that of the deepest mount point holding it, by the table's text,
+    // as the path reaches it (through a link of a local drive leading
+    // there, too).
+    QString reached;
+    if (stalls::driveOf(host, &reached)) {
+        const auto m = mounts::mountHolding(mounts::systemTableText(), reached);
         if (!m) return {};
         const Found f = systemMount(m->id, -1);
         return {f.volume, f.point};

@@ -56,7 +56,12 @@ void AviPlay::Form_Load()
     try {
         // A search with no attribute flags passes over hidden files.
         found = plat::fs::fileExists(f.HeldFullPath(n).use()) && !name.startsWith('.');
-    } catch (const plat::FileError&) {
+    } catch (const plat::FileError& e) {
+        // The file may well be there: its drive does not answer, and says so.
+        if (e.cause() == plat::FileCause::NotAnswering) {
+            plat::MsgBox(e.message(), plat::vbCritical | plat::vbOKOnly);
+            return;
+        }
     }
     if (!found) {
         plat::MsgBox("cant find the requested avi video " + plat::drives::displayName(path),
