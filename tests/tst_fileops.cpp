@@ -3128,6 +3128,60 @@ class TstFileOps : public QObject {
         QCOMPARE(get(store + "/x.txt"), QByteArray("x.txt"));
     }
 
+    // A delete on a drive whose program stopped in the middle of the trash
+    // step holds up no delete on another drive: that one goes to the trash
+    // at once. Once the program goes on, the share's file is in the share's
+    // trash with its record, or still in its place; never lost.
+    void aStalledTrashHoldsUpNoOtherDelete()
+    {
+        const QString store = c("store"), point = c("share");
+        QDir().mkpath(store);
+        QDir().mkpath(point);
+        put(store + "/s.txt", "on the share");
+        put(c("local.txt"), "local");
+        const QString dataHome = m_home.path() + "/.local/share";
+        QDir(dataHome).removeRecursively();
+        QVERIFY(QDir().mkpath(dataHome));
+        // The program stops itself when the trash step looks for the
+        // share's own trash: the real trash, well inside its step.
+        qputenv("QUORBIX_LATEFS_STOP_AT", "/.Trash");
+        LateDrive share(store, point, 1 << 20);
+        qunsetenv("QUORBIX_LATEFS_STOP_AT");
+        if (!share.mounted()) QSKIP(qPrintable(share.why()));
+        const pid_t program = share.program();
+        QVERIFY(program > 0);
+        const auto resume = qScopeGuard([program] { ::kill(program, SIGCONT); });
+        stalls::setDeadline(500);
+        const auto deadline = qScopeGuard([] { stalls::setDeadline(0); });
+
+        QString err;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!trash::moveToTrash(HeldPath("C:\\share\\s.txt"), &err));
+        QVERIFY2(err.contains("is not answering"), qPrintable(err));
+        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY(isStopped(program));
+        QCOMPARE(stalls::workersRunning(), 1);
+
+        clock.restart();
+        QVERIFY2(trash::moveToTrash(HeldPath("C:\\local.txt"), &err), qPrintable(err));
+        QVERIFY(clock.elapsed() < stalls::kDeadlineMs);
+        QVERIFY(!QFileInfo::exists(c("local.txt")));
+        QCOMPARE(get(dataHome + "/Trash/files/local.txt"), QByteArray("local"));
+        QVERIFY(get(dataHome + "/Trash/info/local.txt.trashinfo").startsWith("[Trash Info]"));
+
+        QCOMPARE(::kill(program, SIGCONT), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(stalls::workersRunning(), 0, 30000);
+        const QString trashed = store + "/.Trash-" + QString::number(::geteuid());
+        if (QFileInfo::exists(store + "/s.txt")) {
+            QCOMPARE(get(store + "/s.txt"), QByteArray("on the share"));
+            QVERIFY(!QFileInfo::exists(trashed + "/files/s.txt"));
+        } else {
+            QCOMPARE(get(trashed + "/files/s.txt"), QByteArray("on the share"));
+            QVERIFY(get(trashed + "/info/s.txt.trashinfo").contains("\nPath=s.txt\n"));
+        }
+    }
+
     // A FUSE drive of a disk (fuseblk, as NTFS and exFAT sticks are
     // mounted) is asked nothing either: it is known by what the system
     // recorded of its disk, else by its mount. With its program stopped,

@@ -7,7 +7,6 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMutex>
 
 #include <cerrno>
 #include <cstdio>
@@ -163,39 +162,33 @@ bool recordFits(const Trash& t, const QByteArray& name)
 // a trash that holds thousands would make every delete read them all. The
 // "info" folders are watched for new records, and each one is looked at by
 // its name alone, so a delete costs the same whatever the trash holds.
-class Records {
+// Each delete has a watch of its own: one that waits on a drive that is
+// not answering holds up no other, and none takes away what another's
+// watch saw (another delete's records among ours name other items, and
+// are passed over by their identity).
+class Arrivals {
   public:
-    static Records& get()
-    {
-        static Records r;
-        return r;
-    }
+    Arrivals() : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
 
     // Watches a folder, held open, from now on; -1 when it cannot. The
     // watch is on the very folder the descriptor holds.
     int watch(int folder)
     {
-        if (m_fd < 0) return -1;
+        if (!m_fd.valid()) return -1;
         char path[64];
         std::snprintf(path, sizeof path, "/proc/self/fd/%d", folder);
-        return ::inotify_add_watch(m_fd, path, IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+        return ::inotify_add_watch(m_fd.get(), path, IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
     }
 
-    // Forgets what arrived so far: arrivals from before a delete say nothing of it.
-    void forget()
-    {
-        take([](int, const QByteArray&) {});
-    }
-
-    // Hands each record made since forget() to each(watch, name); false
-    // when some may have been lost (the queue overflowed).
+    // Hands each record made since its folder was watched to each(watch,
+    // name); false when some may have been lost (the queue overflowed).
     template <typename F> bool take(F&& each)
     {
-        if (m_fd < 0) return false;
+        if (!m_fd.valid()) return false;
         bool whole = true;
         alignas(inotify_event) char buf[16 * 1024];
         for (;;) {
-            const ssize_t n = ::read(m_fd, buf, sizeof buf);
+            const ssize_t n = ::read(m_fd.get(), buf, sizeof buf);
             if (n <= 0) {
                 if (n < 0 && errno == EINTR) continue;
                 return whole; // EAGAIN: nothing more has arrived
@@ -212,8 +205,7 @@ class Records {
     }
 
   private:
-    Records() : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
-    int m_fd;
+    Fd m_fd;
 };
 
 bool isItem(int files, const QByteArray& name, const Item& item)
@@ -402,26 +394,14 @@ bool realMoveToTrash(const QString& host, const HeldPath& held, QString* err)
     }
     // GIO's local trash: the home trash and the volumes' own. It fails at
     // once with the reason and never deletes anything; taking the local
-    // file system directly keeps any desktop daemon out of it. One delete
-    // at a time watches the trash: another's records must not be taken
-    // away from it.
-    // A delete given up on while its drive stopped answering (stalls.h)
-    // may hold this until that drive answers: the others do not wait for it.
-    static QMutex watching;
-    if (!watching.tryLock(stalls::kDeadlineMs)) {
-        g_object_unref(file);
-        *err = QStringLiteral("The trash is busy with a file of a drive that is not answering.");
-        return false;
-    }
-    const struct Unlock {
-        QMutex& m;
-        ~Unlock() { m.unlock(); }
-    } unlock{watching};
+    // file system directly keeps any desktop daemon out of it. Nothing here
+    // is shared with another delete: a delete given up on while its drive
+    // stopped answering (stalls.h) holds up no other.
     std::vector<Trash> trashes = trashesFor(item);
-    Records::get().forget();
+    Arrivals arrivals;
     for (Trash& t : trashes) {
         t.info = Fd(::open((t.folder + "/info").constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (t.info.valid()) t.watch = Records::get().watch(t.info.get());
+        if (t.info.valid()) t.watch = arrivals.watch(t.info.get());
     }
     if (!trashes.empty() && !recordFits(trashes.front(), item.name)) {
         *err = QStringLiteral("The name is too long for the trash.");
@@ -451,7 +431,7 @@ bool realMoveToTrash(const QString& host, const HeldPath& held, QString* err)
         if (gerr) g_error_free(gerr);
         return false;
     }
-    const bool whole = Records::get().take([&](int watch, const QByteArray& record) {
+    const bool whole = arrivals.take([&](int watch, const QByteArray& record) {
         for (Trash& t : trashes)
             if (t.watch == watch && !t.arrived.contains(record)) t.arrived.append(record);
     });
