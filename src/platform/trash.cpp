@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,37 +159,83 @@ bool recordFits(const Trash& t, const QByteArray& name)
     return inTrash.size() + kRecordSuffix + kTempSuffix <= limit;
 }
 
+// The inotify instances deletes watch with. A delete has one to itself for
+// as long as it runs, so one that waits on a drive that is not answering
+// holds up no other, and none takes away what another's watch saw. A
+// delete done hands its instance on to the next: closing an instance waits
+// for the system to let go of its watches, some milliseconds each time,
+// which made a delete of many files some twenty times slower. The lock is
+// held for the list alone, never while a drive is asked anything.
+class Instances {
+  public:
+    static Instances& get()
+    {
+        static Instances instances;
+        return instances;
+    }
+
+    // An instance of its own for a delete; -1 when none can be had.
+    int take()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_idle.empty()) {
+                const int fd = m_idle.back();
+                m_idle.pop_back();
+                return fd;
+            }
+        }
+        return ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    }
+
+    void giveBack(int fd)
+    {
+        if (fd < 0) return;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_idle.push_back(fd);
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::vector<int> m_idle;
+};
+
 // Tells which record GIO made for an item without reading a trash's folders:
 // a trash that holds thousands would make every delete read them all. The
 // "info" folders are watched for new records, and each one is looked at by
 // its name alone, so a delete costs the same whatever the trash holds.
-// Each delete has a watch of its own: one that waits on a drive that is
-// not answering holds up no other, and none takes away what another's
-// watch saw (another delete's records among ours name other items, and
-// are passed over by their identity).
+// Records of other deletes into the same trash may arrive too: they name
+// other items, and are passed over by the item's identity.
 class Arrivals {
   public:
-    Arrivals() : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+    Arrivals() : m_fd(Instances::get().take())
+    {
+        // What arrived before this delete says nothing of it.
+        take([](int, const QByteArray&) {});
+    }
+    ~Arrivals() { Instances::get().giveBack(m_fd); }
+    Arrivals(const Arrivals&) = delete;
+    Arrivals& operator=(const Arrivals&) = delete;
 
     // Watches a folder, held open, from now on; -1 when it cannot. The
     // watch is on the very folder the descriptor holds.
     int watch(int folder)
     {
-        if (!m_fd.valid()) return -1;
+        if (m_fd < 0) return -1;
         char path[64];
         std::snprintf(path, sizeof path, "/proc/self/fd/%d", folder);
-        return ::inotify_add_watch(m_fd.get(), path, IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
+        return ::inotify_add_watch(m_fd, path, IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
     }
 
-    // Hands each record made since its folder was watched to each(watch,
-    // name); false when some may have been lost (the queue overflowed).
+    // Hands each record made since this delete began to each(watch, name);
+    // false when some may have been lost (the queue overflowed).
     template <typename F> bool take(F&& each)
     {
-        if (!m_fd.valid()) return false;
+        if (m_fd < 0) return false;
         bool whole = true;
         alignas(inotify_event) char buf[16 * 1024];
         for (;;) {
-            const ssize_t n = ::read(m_fd.get(), buf, sizeof buf);
+            const ssize_t n = ::read(m_fd, buf, sizeof buf);
             if (n <= 0) {
                 if (n < 0 && errno == EINTR) continue;
                 return whole; // EAGAIN: nothing more has arrived
@@ -205,7 +252,7 @@ class Arrivals {
     }
 
   private:
-    Fd m_fd;
+    int m_fd;
 };
 
 bool isItem(int files, const QByteArray& name, const Item& item)
