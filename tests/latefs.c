@@ -32,6 +32,11 @@
  *   untyped            a listing says no entry's kind, so that a reader asks
  *                      each name's state in a call of its own
  *
+ * With QUORBIX_LATEFS_STOP_AT naming a path of the drive ("/.Trash"), the
+ * program stops itself (SIGSTOP) the first time it is asked about that
+ * path, before it answers: a step of the test's program then waits on the
+ * drive at that very point, until the test sends SIGCONT.
+ *
  * Without -f it returns once the drive is mounted, and ends when it is
  * unmounted.
  */
@@ -43,6 +48,7 @@
 #include <pthread.h>
 #include <time.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -55,6 +61,7 @@ static int g_base = -1;   /* the backing folder */
 static long long g_limit; /* what a file may hold and still be kept */
 static int g_fromNames;   /* numbers made from the names */
 static int g_log = -1;    /* QUORBIX_LATEFS_LOG */
+static char* g_stopAt;    /* QUORBIX_LATEFS_STOP_AT, until it was asked about */
 
 /* QUORBIX_LATEFS_SLOW: how slowly the drive answers (see the top). */
 static const char* g_slowFile;
@@ -172,6 +179,10 @@ static int lf_getattr(const char* path, struct stat* st, struct fuse_file_info* 
     pace("getattr", 0);
     int r;
     note("getattr", path);
+    char* stopAt = __atomic_load_n(&g_stopAt, __ATOMIC_SEQ_CST);
+    if (path && stopAt && strcmp(path, stopAt) == 0 &&
+        __atomic_exchange_n(&g_stopAt, NULL, __ATOMIC_SEQ_CST) == stopAt)
+        raise(SIGSTOP);
     if (fi)
         r = fstat((int)fi->fh, st) == 0 ? 0 : fail();
     else
@@ -420,6 +431,8 @@ int main(int argc, char* argv[])
     if (slow && *slow) g_slowFile = slow;
     const char* log = getenv("QUORBIX_LATEFS_LOG");
     if (log && *log) g_log = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const char* stopAt = getenv("QUORBIX_LATEFS_STOP_AT");
+    if (stopAt && *stopAt) g_stopAt = strdup(stopAt);
     umask(0);
     argv[2] = argv[0];
     return fuse_main(argc - 2, argv + 2, &kOperations, NULL);

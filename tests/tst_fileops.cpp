@@ -21,11 +21,14 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include "testsupport.h"
 
 #include <array>
+#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -43,8 +46,10 @@
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace plat;
 
@@ -206,6 +211,33 @@ void atStep(const char* step, std::function<void()> move)
     fs::setCopyStepHook(runAtStep);
 }
 
+// Whether a process is stopped (SIGSTOP), as the system shows it.
+bool isStopped(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype end = text.lastIndexOf(')'); // the name may hold anything
+    const QByteArray state = text.mid(end + 2, 1);
+    return end > 0 && (state == "T" || state == "t"); // t: stopped under a tracer
+}
+
+// The drive's program that a copy on a worker stops once it has checked its
+// target: what the worker does next waits on the drive. Taken once; the
+// window thread's own copies pass by.
+std::atomic<pid_t> g_stopAtChecked{0};
+
+void stopProgramAtChecked(const char* step)
+{
+    if (std::strcmp(step, "checked") != 0 || !stalls::detail::onWorker()) return;
+    const pid_t program = g_stopAtChecked.exchange(0);
+    if (program <= 0 || ::kill(program, SIGSTOP) != 0) return;
+    QElapsedTimer clock;
+    clock.start();
+    while (!isStopped(program) && clock.elapsed() < 10000)
+        QThread::msleep(5);
+}
+
 // What a writer in a child process left: its result and the notices the
 // file layer gave it, a line each.
 QByteArray withNotices(const std::function<QByteArray()>& write)
@@ -364,6 +396,42 @@ int runTool(const QString& program, const QStringList& args, QByteArray* out = n
     return p.exitCode();
 }
 
+// Runs a program and waits for it, at most a minute; the status it ended
+// with, -1 where it did not end by itself. Without QProcess, which starts
+// its child in this process's own memory (a vfork-like clone): that child
+// leaves ThreadSanitizer blind to the main thread from then on, and the
+// drive it starts is what the tests under ThreadSanitizer use.
+int runPlain(const QString& program, const QStringList& args)
+{
+    std::vector<QByteArray> bytes{enc(program)};
+    for (const QString& arg : args)
+        bytes.push_back(enc(arg));
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (done < 0 && errno != EINTR) return -1;
+        if (clock.elapsed() > 60000) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        QThread::msleep(10);
+    }
+}
+
 // A small exFAT drive through FUSE, as a USB stick is mounted, on a loop
 // device of an image under `folder`; unmounted and its loop device freed
 // at the end, whatever the test did. Needs the superuser, FUSE and the
@@ -441,7 +509,7 @@ class LateDrive {
             m_why = "a drive is mounted only as the superuser";
         } else if (::access("/dev/fuse", R_OK | W_OK) != 0) {
             m_why = "no FUSE here";
-        } else if (runTool(QStringLiteral(QUORBIX_LATEFS), args) != 0) {
+        } else if (runPlain(QStringLiteral(QUORBIX_LATEFS), args) != 0) {
             m_why = "the FUSE drive could not be mounted";
         } else {
             m_mounted = true; // it returns once mounted
@@ -606,6 +674,7 @@ class TstFileOps : public QObject {
         fs::judgeDrivesAs(fs::DriveKinds::AsTheyAre);
         fs::setCopyStepHook(nullptr);
         g_atStep = nullptr;
+        g_stopAtChecked = 0;
         fs::setNoticeSink({});
         fs::setUnnamedTemporaries(true);
         QDir::setCurrent(m_startFolder);
@@ -3492,6 +3561,113 @@ class TstFileOps : public QObject {
         QTRY_COMPARE_WITH_TIMEOUT(stalls::workersRunning(), 0, 30000);
         QVERIFY(!QFile::exists(store + "/n.txt")); // given up on: it went no further
         QCOMPARE(take(), whenAnswering);
+    }
+
+    // A copy given up on goes on in its worker until the drive answers, and
+    // shares nothing with the window's thread meanwhile but through the
+    // thread that gave it up: pastes on the local drive (each sweeping its
+    // folder) go on as ever, before and after the drive answers again, and
+    // the late copy lands nothing. Under the ThreadSanitizer build
+    // (scripts/tsan.sh) any state the two threads use without that shows.
+    void aGivenUpCopySharesNothingWithPastes()
+    {
+        const QString store = c("store"), point = c("share");
+        for (const QString& folder : {store, point, c("from"), c("to")})
+            QDir().mkpath(folder);
+        QStringList names{"x.txt"};
+        for (int i = 0; i < 6; ++i)
+            names.append(QStringLiteral("f%1.txt").arg(i));
+        for (const QString& name : names)
+            put(c("from/" + name), name.toUtf8());
+        LateDrive share(store, point, 1 << 20);
+        if (!share.mounted()) QSKIP(qPrintable(share.why()));
+        const pid_t program = share.program();
+        QVERIFY(program > 0);
+        const auto resume = qScopeGuard([program] { ::kill(program, SIGCONT); });
+        stalls::setDeadline(500);
+        const auto deadline = qScopeGuard([] { stalls::setDeadline(0); });
+        const fs::SourceFolder from(HeldPath("C:\\from"));
+        const fs::TargetFolder intoShare(HeldPath("C:\\share")), intoLocal(HeldPath("C:\\to"));
+
+        g_stopAtChecked = program;
+        fs::setCopyStepHook(stopProgramAtChecked);
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(errorOf([&] { fs::copyFile(from, "x.txt", intoShare, "x.txt"); }), 71);
+        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY(isStopped(program));
+        QCOMPARE(stalls::workersRunning(), 1); // the given-up copy, waiting on the drive
+
+        // Each paste changes the folder, so the next one sweeps it again.
+        for (int i = 0; i < 3; ++i)
+            fs::copyFile(from, names[i + 1], intoLocal, names[i + 1]);
+        QCOMPARE(::kill(program, SIGCONT), 0);
+        for (int i = 3; i < 6; ++i)
+            fs::copyFile(from, names[i + 1], intoLocal, names[i + 1]);
+        QTRY_COMPARE_WITH_TIMEOUT(stalls::workersRunning(), 0, 30000);
+
+        QCOMPARE(QDir(c("to")).entryList(QDir::Files | QDir::Hidden), names.mid(1));
+        for (const QString& name : names.mid(1))
+            QCOMPARE(get(c("to/" + name)), name.toUtf8());
+        QCOMPARE(QDir(store).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList());
+        // The drive answers again: the copy is made as ever.
+        fs::copyFile(from, "x.txt", intoShare, "x.txt");
+        QCOMPARE(get(store + "/x.txt"), QByteArray("x.txt"));
+    }
+
+    // A delete on a drive whose program stopped in the middle of the trash
+    // step holds up no delete on another drive: that one goes to the trash
+    // at once. Once the program goes on, the share's file is in the share's
+    // trash with its record, or still in its place; never lost.
+    void aStalledTrashHoldsUpNoOtherDelete()
+    {
+        const QString store = c("store"), point = c("share");
+        QDir().mkpath(store);
+        QDir().mkpath(point);
+        put(store + "/s.txt", "on the share");
+        put(c("local.txt"), "local");
+        const QString dataHome = m_home.path() + "/.local/share";
+        QDir(dataHome).removeRecursively();
+        QVERIFY(QDir().mkpath(dataHome));
+        // The program stops itself when the trash step looks for the
+        // share's own trash: the real trash, well inside its step.
+        qputenv("QUORBIX_LATEFS_STOP_AT", "/.Trash");
+        LateDrive share(store, point, 1 << 20);
+        qunsetenv("QUORBIX_LATEFS_STOP_AT");
+        if (!share.mounted()) QSKIP(qPrintable(share.why()));
+        const pid_t program = share.program();
+        QVERIFY(program > 0);
+        const auto resume = qScopeGuard([program] { ::kill(program, SIGCONT); });
+        stalls::setDeadline(500);
+        const auto deadline = qScopeGuard([] { stalls::setDeadline(0); });
+
+        QString err;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!trash::moveToTrash(HeldPath("C:\\share\\s.txt"), &err));
+        QVERIFY2(err.contains("is not answering"), qPrintable(err));
+        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY(isStopped(program));
+        QCOMPARE(stalls::workersRunning(), 1);
+
+        clock.restart();
+        QVERIFY2(trash::moveToTrash(HeldPath("C:\\local.txt"), &err), qPrintable(err));
+        QVERIFY(clock.elapsed() < stalls::kDeadlineMs);
+        QVERIFY(!QFileInfo::exists(c("local.txt")));
+        QCOMPARE(get(dataHome + "/Trash/files/local.txt"), QByteArray("local"));
+        QVERIFY(get(dataHome + "/Trash/info/local.txt.trashinfo").startsWith("[Trash Info]"));
+
+        QCOMPARE(::kill(program, SIGCONT), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(stalls::workersRunning(), 0, 30000);
+        const QString trashed = store + "/.Trash-" + QString::number(::geteuid());
+        if (QFileInfo::exists(store + "/s.txt")) {
+            QCOMPARE(get(store + "/s.txt"), QByteArray("on the share"));
+            QVERIFY(!QFileInfo::exists(trashed + "/files/s.txt"));
+        } else {
+            QCOMPARE(get(trashed + "/files/s.txt"), QByteArray("on the share"));
+            QVERIFY(get(trashed + "/info/s.txt.trashinfo").contains("\nPath=s.txt\n"));
+        }
     }
 
     // A FUSE drive of a disk (fuseblk, as NTFS and exFAT sticks are

@@ -6,6 +6,7 @@
 #include "platform/drives.h"
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
+#include "platform/stalls.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -21,12 +23,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -89,22 +94,68 @@ int copyWhole(int in, int out, off_t len)
     return 0;
 }
 
-// Work that must not hold the caller, finished before the program ends.
+// Work that must not hold the caller (a kept copy's close, which frees its
+// blocks), started by saves on the window's thread and on workers alike.
+// Those started on the window's thread are finished before the program
+// ends. One started on a worker closes a file of a drive that may stop
+// answering, or was given up on: the program does not wait for it at its
+// end, where the system frees what it holds all the same.
 class Removals {
   public:
     ~Removals() { wait(); }
     void start(std::function<void()> work)
     {
-        wait(); // rare: one at a time is plenty
-        m_thread = std::thread(std::move(work));
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread thread;
+        try {
+            thread = std::thread([work, done] {
+                work();
+                done->store(true, std::memory_order_release);
+            });
+        } catch (const std::system_error&) {
+            work(); // no thread to be had: the caller waits for it instead
+            return;
+        }
+        std::vector<Entry> finished;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            // Those done are joined here, so that the list stays short.
+            for (auto it = m_running.begin(); it != m_running.end();) {
+                if (!it->done->load(std::memory_order_acquire)) {
+                    ++it;
+                    continue;
+                }
+                finished.push_back(std::move(*it));
+                it = m_running.erase(it);
+            }
+            m_running.push_back({std::move(thread), std::move(done), stalls::detail::onWorker()});
+        }
+        for (Entry& e : finished)
+            e.thread.join();
     }
     void wait()
     {
-        if (m_thread.joinable()) m_thread.join();
+        std::vector<Entry> running;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            running.swap(m_running);
+        }
+        for (Entry& e : running) {
+            if (e.fromWorker)
+                e.thread.detach();
+            else
+                e.thread.join();
+        }
     }
 
   private:
-    std::thread m_thread;
+    struct Entry {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+        bool fromWorker = false;
+    };
+    std::mutex m_mutex;
+    std::vector<Entry> m_running;
 };
 Removals g_removals;
 

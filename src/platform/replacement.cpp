@@ -5,6 +5,7 @@
 #include "platform/drives.h"
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
+#include "platform/stalls.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -40,19 +41,50 @@ namespace {
 // Per folder (device and inode), its modification time after our last
 // copy into it: while it is unchanged, nobody can have left anything there
 // since we last swept it. Only while the mounts stay as they were
-// (g_sweptMounts): a drive mounted later may show the same numbers.
-std::map<std::pair<dev_t, ino_t>, timespec> g_swept;
-quint64 g_sweptMounts = 0;
+// (mounts): a drive mounted later may show the same numbers. The window's
+// thread's own: a copy on a worker (a drive that may stop answering) asks
+// that thread, and one its caller gave up on ends there.
+struct SweptFolders {
+    std::map<std::pair<dev_t, ino_t>, timespec> times;
+    quint64 mounts = 0;
+};
+
+SweptFolders& swept()
+{
+    static SweptFolders s;
+    return s;
+}
 
 bool sameTime(const timespec& a, const timespec& b)
 {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// Whether the folder (its stat) may hold something left since our last
+// copy into it.
+bool needsSweep(const struct stat& folder, quint64 mounts)
+{
+    return stalls::onCaller([&] {
+        SweptFolders& s = swept();
+        if (mounts != s.mounts) {
+            s.times.clear();
+            s.mounts = mounts;
+        }
+        const auto it = s.times.find({folder.st_dev, folder.st_ino});
+        return it == s.times.end() || !sameTime(it->second, folder.st_mtim);
+    });
+}
+
 void noteFolder(int dir)
 {
     struct stat st;
-    if (::fstat(dir, &st) == 0) g_swept[{st.st_dev, st.st_ino}] = st.st_mtim;
+    if (::fstat(dir, &st) != 0) return;
+    try {
+        stalls::onCaller([&] { swept().times[{st.st_dev, st.st_ino}] = st.st_mtim; });
+    } catch (const FileError&) {
+        // The caller gave the copy up: unnoted, the folder is swept again
+        // at the next copy into it, which is always safe.
+    }
 }
 
 // A name of the form randomPart() gives behind our prefix, exactly. In a
@@ -72,12 +104,7 @@ bool isTemporaryName(const char* name)
 // file; one we can lock has no writer left.
 void sweepStale(int folder, const struct stat& fst, quint64 mounts)
 {
-    if (mounts != g_sweptMounts) {
-        g_swept.clear();
-        g_sweptMounts = mounts;
-    }
-    const auto it = g_swept.find({fst.st_dev, fst.st_ino});
-    if (it != g_swept.end() && sameTime(it->second, fst.st_mtim)) return;
+    if (!needsSweep(fst, mounts)) return;
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0) return; // a folder we may write but not read: nothing to see
     DIR* dir = ::fdopendir(listing);

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -310,8 +311,23 @@ void saveWhole(const Target& t, const QByteArray& d, mode_t mode,
         });
 }
 
+// The process's umask, read where the system shows it: setting it to read
+// it would, for that moment, let a file made on another thread (a paste
+// while a worker saves) be made with no mask at all.
 mode_t currentUmask()
 {
+    const Fd status(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+    char buf[4096];
+    const ssize_t n = status.valid() ? ::read(status.get(), buf, sizeof buf - 1) : -1;
+    if (n > 0) {
+        buf[n] = 0;
+        if (const char* at = std::strstr(buf, "\nUmask:")) {
+            char* end = nullptr;
+            const unsigned long mask = std::strtoul(at + 7, &end, 8);
+            if (end != at + 7) return mode_t(mask & 0777);
+        }
+    }
+    // No such line (a system without /proc): the one way left.
     const mode_t m = ::umask(0);
     ::umask(m);
     return m;

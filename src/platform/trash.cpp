@@ -7,11 +7,11 @@
 
 #include <QByteArray>
 #include <QList>
-#include <QMutex>
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,17 +159,63 @@ bool recordFits(const Trash& t, const QByteArray& name)
     return inTrash.size() + kRecordSuffix + kTempSuffix <= limit;
 }
 
+// The inotify instances deletes watch with. A delete has one to itself for
+// as long as it runs, so one that waits on a drive that is not answering
+// holds up no other, and none takes away what another's watch saw. A
+// delete done hands its instance on to the next: closing an instance waits
+// for the system to let go of its watches, some milliseconds each time,
+// which made a delete of many files some twenty times slower. The lock is
+// held for the list alone, never while a drive is asked anything.
+class Instances {
+  public:
+    static Instances& get()
+    {
+        static Instances instances;
+        return instances;
+    }
+
+    // An instance of its own for a delete; -1 when none can be had.
+    int take()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_idle.empty()) {
+                const int fd = m_idle.back();
+                m_idle.pop_back();
+                return fd;
+            }
+        }
+        return ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    }
+
+    void giveBack(int fd)
+    {
+        if (fd < 0) return;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_idle.push_back(fd);
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::vector<int> m_idle;
+};
+
 // Tells which record GIO made for an item without reading a trash's folders:
 // a trash that holds thousands would make every delete read them all. The
 // "info" folders are watched for new records, and each one is looked at by
 // its name alone, so a delete costs the same whatever the trash holds.
-class Records {
+// Records of other deletes into the same trash may arrive too: they name
+// other items, and are passed over by the item's identity.
+class Arrivals {
   public:
-    static Records& get()
+    Arrivals() : m_fd(Instances::get().take())
     {
-        static Records r;
-        return r;
+        // What arrived before this delete says nothing of it.
+        take([](int, const QByteArray&) {});
     }
+    ~Arrivals() { Instances::get().giveBack(m_fd); }
+    Arrivals(const Arrivals&) = delete;
+    Arrivals& operator=(const Arrivals&) = delete;
 
     // Watches a folder, held open, from now on; -1 when it cannot. The
     // watch is on the very folder the descriptor holds.
@@ -181,14 +227,8 @@ class Records {
         return ::inotify_add_watch(m_fd, path, IN_CREATE | IN_MOVED_TO | IN_ONLYDIR);
     }
 
-    // Forgets what arrived so far: arrivals from before a delete say nothing of it.
-    void forget()
-    {
-        take([](int, const QByteArray&) {});
-    }
-
-    // Hands each record made since forget() to each(watch, name); false
-    // when some may have been lost (the queue overflowed).
+    // Hands each record made since this delete began to each(watch, name);
+    // false when some may have been lost (the queue overflowed).
     template <typename F> bool take(F&& each)
     {
         if (m_fd < 0) return false;
@@ -212,7 +252,6 @@ class Records {
     }
 
   private:
-    Records() : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
     int m_fd;
 };
 
@@ -402,26 +441,14 @@ bool realMoveToTrash(const QString& host, const HeldPath& held, QString* err)
     }
     // GIO's local trash: the home trash and the volumes' own. It fails at
     // once with the reason and never deletes anything; taking the local
-    // file system directly keeps any desktop daemon out of it. One delete
-    // at a time watches the trash: another's records must not be taken
-    // away from it.
-    // A delete given up on while its drive stopped answering (stalls.h)
-    // may hold this until that drive answers: the others do not wait for it.
-    static QMutex watching;
-    if (!watching.tryLock(stalls::kDeadlineMs)) {
-        g_object_unref(file);
-        *err = QStringLiteral("The trash is busy with a file of a drive that is not answering.");
-        return false;
-    }
-    const struct Unlock {
-        QMutex& m;
-        ~Unlock() { m.unlock(); }
-    } unlock{watching};
+    // file system directly keeps any desktop daemon out of it. Nothing here
+    // is shared with another delete: a delete given up on while its drive
+    // stopped answering (stalls.h) holds up no other.
     std::vector<Trash> trashes = trashesFor(item);
-    Records::get().forget();
+    Arrivals arrivals;
     for (Trash& t : trashes) {
         t.info = Fd(::open((t.folder + "/info").constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (t.info.valid()) t.watch = Records::get().watch(t.info.get());
+        if (t.info.valid()) t.watch = arrivals.watch(t.info.get());
     }
     if (!trashes.empty() && !recordFits(trashes.front(), item.name)) {
         *err = QStringLiteral("The name is too long for the trash.");
@@ -437,6 +464,14 @@ bool realMoveToTrash(const QString& host, const HeldPath& held, QString* err)
         *err = QStringLiteral("The file was moved or replaced while it was being deleted.");
         return false;
     }
+    // A delete the user stopped while the drive did not answer goes no
+    // further: told as not deleted, the file stays where it is.
+    try {
+        stalls::answering();
+    } catch (const FileError&) {
+        g_object_unref(file);
+        throw;
+    }
     GError* gerr = nullptr;
     const bool ok = g_file_trash(file, nullptr, &gerr);
     g_object_unref(file);
@@ -451,7 +486,7 @@ bool realMoveToTrash(const QString& host, const HeldPath& held, QString* err)
         if (gerr) g_error_free(gerr);
         return false;
     }
-    const bool whole = Records::get().take([&](int watch, const QByteArray& record) {
+    const bool whole = arrivals.take([&](int watch, const QByteArray& record) {
         for (Trash& t : trashes)
             if (t.watch == watch && !t.arrived.contains(record)) t.arrived.append(record);
     });

@@ -10,10 +10,12 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
@@ -30,17 +32,20 @@ namespace {
 void (*g_stepHook)(const char*) = nullptr;
 
 // The failure a test asked of the next sync, close or last close of a
-// written file.
+// written file. Taken by whichever thread writes first, a worker's too.
+std::mutex g_failMutex;
 QByteArray g_failAt;
-int g_failWith = 0;
+std::atomic<int> g_failWith{0};
 
 DriveKinds g_driveKinds = DriveKinds::AsTheyAre;
 
 int injectedAt(const char* at)
 {
-    if (g_failWith == 0 || g_failAt != at) return 0;
+    if (g_failWith.load(std::memory_order_relaxed) == 0) return 0;
+    const std::lock_guard<std::mutex> lock(g_failMutex);
+    if (g_failAt != at) return 0;
     g_failAt.clear();
-    return std::exchange(g_failWith, 0);
+    return g_failWith.exchange(0);
 }
 
 constexpr char kAccessList[] = "system.posix_acl_access";
@@ -470,6 +475,7 @@ int closeWritten(Fd& fd)
 
 void failNextFileEnd(const char* at, int errnum)
 {
+    const std::lock_guard<std::mutex> lock(detail::g_failMutex);
     detail::g_failAt = at;
     detail::g_failWith = errnum;
 }
