@@ -572,6 +572,59 @@ bool ScriptedDialogs::showPrinter(plat::CommonDialog& dlg)
     return true;
 }
 
+LateDrive::LateDrive(const QString& backing, const QString& point, qint64 limit,
+                     bool numbersFromNames, const QStringList& options)
+    : m_point(point)
+{
+#ifdef QUORBIX_LATEFS
+    QStringList args = QStringList{backing, QString::number(limit), point} + options;
+    if (numbersFromNames) args.prepend("--numbers-from-names");
+    // The program returns once the drive is mounted.
+    const auto mount = [&args] {
+        QProcess p;
+        p.start(QStringLiteral(QUORBIX_LATEFS), args);
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    };
+    if (::geteuid() != 0) {
+        m_why = "a drive is mounted only as the superuser";
+    } else if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+        m_why = "no FUSE here";
+    } else if (!mount()) {
+        m_why = "the FUSE drive could not be mounted";
+    } else {
+        m_mounted = true;
+    }
+#else
+    Q_UNUSED(backing);
+    Q_UNUSED(limit);
+    Q_UNUSED(numbersFromNames);
+    Q_UNUSED(options);
+    m_why = "built without fuse3";
+#endif
+}
+
+LateDrive::~LateDrive()
+{
+    const QByteArray point = QFile::encodeName(m_point);
+    if (m_mounted && ::umount(point.constData()) != 0) ::umount2(point.constData(), MNT_DETACH);
+}
+
+int LateDrive::program() const
+{
+    const QByteArray point = QFile::encodeName(m_point);
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        if (!number) continue;
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (!cmdline.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> args = cmdline.readAll().split('\0');
+        if (args.value(0).endsWith("quorbix_latefs") && args.contains(point)) return pid;
+    }
+    return 0;
+}
+
 StickInD::StickInD(const QString& hostRoot, const QByteArray& volume) : m_root(hostRoot)
 {
     put(volume);

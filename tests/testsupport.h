@@ -145,6 +145,36 @@ class TempDrives {
     QList<QTemporaryDir*> m_dirs;
 };
 
+// A FUSE drive of the tests' own (tests/latefs.c) mounted at `point` over
+// the files of `backing`: it takes every write, but a file that grows past
+// `limit` bytes is refused only when it is closed, as a network or
+// user-space drive with a full store refuses it; its names have inode
+// numbers of their own (a link's new name is another number), and it has
+// no RENAME_NOREPLACE and no unnamed files. With numbersFromNames a name's
+// number comes from the name: any file there has it. `options` go to FUSE
+// ("-o", "blkdev,..." mounts it as a disk's drive). Unmounted at the end.
+// Needs the superuser and FUSE; why() says what was missing. A test stops
+// the drive's program (SIGSTOP to program()) to stand for a share that no
+// longer answers.
+class LateDrive {
+  public:
+    LateDrive(const QString& backing, const QString& point, qint64 limit,
+              bool numbersFromNames = false, const QStringList& options = {});
+    ~LateDrive();
+    LateDrive(const LateDrive&) = delete;
+    LateDrive& operator=(const LateDrive&) = delete;
+    bool mounted() const { return m_mounted; }
+    QString why() const { return m_why; }
+    // The drive's program, found by its mount point among the processes;
+    // 0 when there is none.
+    int program() const;
+
+  private:
+    QString m_point;
+    QString m_why;
+    bool m_mounted = false;
+};
+
 // A stick mounted on a drive's folder, as the system's mount table and the
 // volume's identity tell it (through the platform's seams); another stick
 // put in is a new mount on the same folder, of another identity. Every

@@ -5,6 +5,7 @@
 #include "platform/stalls.h"
 #include "platform/writesupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -135,6 +137,54 @@ Stamps stampsOf(const struct stat& st)
     return s;
 }
 
+// What a reading on the window's thread must not look at itself: an entry
+// on which a drive that may stop answering is mounted (a look even at the
+// entry alone asks that drive), and a link that leads onto such a drive,
+// which is followed afterwards on a worker. Made on the window's thread
+// before the reading; a reading on a worker follows every link itself.
+class StallGuard {
+  public:
+    explicit StallGuard(const QString& host)
+        : m_prefix(host.endsWith('/') ? host : host + '/'), m_drives(stalls::mounted())
+    {
+    }
+    // A drive that may stop answering is mounted on the folder's entry.
+    bool mountedOn(const QByteArray& name) const
+    {
+        if (m_drives.isEmpty()) return false;
+        const QString path = m_prefix + drives::hostString(name);
+        for (const stalls::Drive& d : m_drives)
+            if (d.point == path) return true;
+        return false;
+    }
+    // The host path a link of the folder names, where that lies on a drive
+    // that may stop answering (by its text); empty otherwise.
+    QString farTarget(int dirFd, const char* name) const
+    {
+        if (m_drives.isEmpty() || stalls::detail::onWorker()) return {};
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t n = ::readlinkat(dirFd, name, target.data(), size_t(target.size()));
+        if (n <= 0) return {};
+        target.truncate(n);
+        QString path = drives::hostString(target);
+        if (!path.startsWith('/')) path.prepend(m_prefix);
+        path = QDir::cleanPath(path);
+        for (const stalls::Drive& d : m_drives)
+            if (mounts::pointHolds(d.point, path)) return path;
+        return {};
+    }
+
+  private:
+    QString m_prefix;
+    QList<stalls::Drive> m_drives;
+};
+
+// A link left for later: its name and the host path it leads to.
+struct FarLink {
+    QByteArray name;
+    QString target;
+};
+
 // A folder read from the host: its names and what the next reading needs to
 // tell whether it may hand these out again.
 struct Reading {
@@ -142,11 +192,12 @@ struct Reading {
     struct stat st {};         // the folder as the reading began
     qint64 settle = -1;        // see settleNanos
     bool followsLinks = false; // some entry's kind came from following a link
+    std::vector<FarLink> far;  // links to follow on a worker
 };
 
 // A held folder is read through the descriptor that was checked against
 // its volume.
-Reading readFolder(const QString& host, const HeldPath& folder = {})
+Reading readFolder(const QString& host, const StallGuard& guard, const HeldPath& folder = {})
 {
     DIR* dir = nullptr;
     if (folder.volume().isEmpty()) {
@@ -174,16 +225,87 @@ Reading readFolder(const QString& host, const HeldPath& folder = {})
         } else {
             // links and unknown types: follow the link
             r.followsLinks = true;
-            struct stat st;
-            if (::fstatat(dfd, ent->d_name, &st, 0) != 0) continue;
-            isDir = S_ISDIR(st.st_mode);
-            isFile = S_ISREG(st.st_mode);
+            const QByteArray name(ent->d_name);
+            if (guard.mountedOn(name)) {
+                isDir = true;
+            } else if (QString far = guard.farTarget(dfd, ent->d_name); !far.isEmpty()) {
+                r.far.push_back({name, std::move(far)});
+                continue;
+            } else {
+                struct stat st;
+                if (::fstatat(dfd, ent->d_name, &st, 0) != 0) continue;
+                isDir = S_ISDIR(st.st_mode);
+                isFile = S_ISREG(st.st_mode);
+            }
         }
         if (!isDir && !isFile) continue;
         const QString name = drives::windowsName(ent->d_name, qsizetype(std::strlen(ent->d_name)));
         (isDir ? r.names.folders : r.names.files).append(name);
     }
     ::closedir(dir);
+    sortNames(r.names.files);
+    sortNames(r.names.folders);
+    return r;
+}
+
+qint64 millis(const timespec& t)
+{
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The details of a folder or regular file; false for anything else.
+bool describe(FolderEntry& e, const struct stat& st)
+{
+    if (S_ISDIR(st.st_mode)) {
+        e.folder = true;
+    } else if (S_ISREG(st.st_mode)) {
+        e.size = qint64(st.st_size);
+    } else {
+        return false;
+    }
+    e.modified = millis(st.st_mtim);
+    return true;
+}
+
+// Follows the links a reading on the window's thread left, all on one
+// worker; those whose drive does not answer are left out, as entries that
+// cannot be looked at are.
+std::vector<FolderEntry> followFar(const QString& host, const std::vector<FarLink>& links)
+{
+    QStringList targets;
+    for (const FarLink& l : links)
+        targets.append(l.target);
+    const QString prefix = host.endsWith('/') ? host : host + '/';
+    try {
+        return stalls::run(targets, [prefix, links] {
+            std::vector<FolderEntry> found;
+            for (const FarLink& l : links) {
+                stalls::answering();
+                FolderEntry e;
+                e.name = drives::windowsName(l.name.constData(), l.name.size());
+                struct stat st;
+                const QByteArray path = drives::hostBytes(prefix) + l.name;
+                if (::stat(path.constData(), &st) == 0 && describe(e, st))
+                    found.push_back(std::move(e));
+            }
+            return found;
+        });
+    } catch (const FileError&) {
+        return {};
+    }
+}
+
+// A folder read whole: on a worker where it lies on a drive that may stop
+// answering, and the links that lead onto such a drive followed after.
+Reading readWhole(const QString& host, const HeldPath& folder = {})
+{
+    const StallGuard guard(host);
+    Reading r =
+        stalls::run(host, [host, guard, folder] { return readFolder(host, guard, folder); });
+    if (r.far.empty()) return r;
+    for (FolderEntry& e : followFar(host, r.far))
+        (e.folder ? r.names.folders : r.names.files).append(std::move(e.name));
+    r.far.clear();
     sortNames(r.names.files);
     sortNames(r.names.folders);
     return r;
@@ -238,7 +360,88 @@ QStringList filterNames(const QStringList& names, const QString& pattern)
 QStringList listFiles(const QString& winFolder, const QString& pattern)
 {
     const QString host = drives::toHost(winFolder);
-    return filterNames(stalls::run(host, [host] { return readFolder(host).names.files; }), pattern);
+    return filterNames(readWhole(host).names.files, pattern);
+}
+
+namespace {
+
+struct EntryReading {
+    std::vector<FolderEntry> entries;
+    std::vector<FarLink> far;
+};
+
+EntryReading readEntries(const QString& host, const StallGuard& guard)
+{
+    DIR* dir = ::opendir(drives::hostBytes(host).constData());
+    if (!dir) {
+        const int e = errno;
+        raise(e == ENOENT || e == ENOTDIR ? ErrPathNotFound : errorNumberFor(e, host));
+    }
+    const int dfd = ::dirfd(dir);
+    EntryReading r;
+    while (dirent* ent = ::readdir(dir)) {
+        stalls::answering();
+        if (ent->d_name[0] == '.') continue; // hidden, and "." / ".."
+        const QByteArray name(ent->d_name);
+        FolderEntry e;
+        e.name = drives::windowsName(name.constData(), name.size());
+        if (guard.mountedOn(name)) {
+            // The folder shown there is that drive's: nothing more is asked.
+            e.folder = ent->d_type != DT_REG;
+            r.entries.push_back(std::move(e));
+            continue;
+        }
+        struct stat st;
+        if (::fstatat(dfd, ent->d_name, &st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) continue;
+        if (S_ISLNK(st.st_mode)) {
+            if (QString far = guard.farTarget(dfd, ent->d_name); !far.isEmpty()) {
+                r.far.push_back({name, std::move(far)});
+                continue;
+            }
+            if (::fstatat(dfd, ent->d_name, &st, 0) != 0) continue;
+        }
+        if (describe(e, st)) r.entries.push_back(std::move(e));
+    }
+    ::closedir(dir);
+    return r;
+}
+
+// Sorts entries by name as sortNames sorts names.
+void sortEntries(std::vector<FolderEntry>& entries)
+{
+    QStringList names;
+    names.reserve(qsizetype(entries.size()));
+    QHash<QString, size_t> at;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        names.append(entries[i].name);
+        at.insert(entries[i].name, i);
+    }
+    sortNames(names);
+    std::vector<FolderEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const QString& name : std::as_const(names))
+        sorted.push_back(std::move(entries[at.value(name)]));
+    entries = std::move(sorted);
+}
+
+} // namespace
+
+std::vector<FolderEntry> folderEntries(const QString& winFolder)
+{
+    const QString host = drives::toHost(winFolder);
+    const StallGuard guard(host);
+    EntryReading r = stalls::run(host, [host, guard] { return readEntries(host, guard); });
+    if (!r.far.empty())
+        for (FolderEntry& e : followFar(host, r.far))
+            r.entries.push_back(std::move(e));
+    std::vector<FolderEntry> folders, files;
+    for (FolderEntry& e : r.entries)
+        (e.folder ? folders : files).push_back(std::move(e));
+    sortEntries(folders);
+    sortEntries(files);
+    for (FolderEntry& e : files)
+        folders.push_back(std::move(e));
+    return folders;
 }
 
 namespace {
@@ -286,7 +489,7 @@ std::shared_ptr<const FolderNames> readAndKeep(const QString& host, const HeldPa
     ::clock_gettime(CLOCK_REALTIME, &began);
     const quint64 mountsAt = mounts::generation();
     // On a drive that may stop answering, read on a worker (stalls.h).
-    Reading r = stalls::run(host, [host, folder] { return readFolder(host, folder); });
+    Reading r = readWhole(host, folder);
     auto names = std::make_shared<const FolderNames>(std::move(r.names));
     QHash<QString, Held>& cache = held();
     // Readings nobody holds any more are dropped.

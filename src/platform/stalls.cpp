@@ -180,6 +180,11 @@ std::optional<Drive> driveOf(const QString& host)
     return deepestHolding(drivesNow(), host);
 }
 
+QList<Drive> mounted()
+{
+    return drivesNow();
+}
+
 FileError notAnsweringError(const Drive& drive)
 {
     const double seconds = state().deadlineMs / 1000.0;

@@ -54,6 +54,12 @@ struct Drive {
 // only. One poll of the mount table while it stands still.
 std::optional<Drive> driveOf(const QString& host);
 
+// The drives that may stop answering mounted now, told from the mount
+// table's text. What the file layer must not look at on the window's
+// thread: an entry of a folder on which one is mounted (a look even at the
+// entry alone asks its drive), a link that leads onto one.
+QList<Drive> mounted();
+
 // The error of a step on a drive that is not answering: 71, explained,
 // with the message that names the drive.
 FileError notAnsweringError(const Drive& drive);
