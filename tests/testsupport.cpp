@@ -3,6 +3,7 @@
 #include "controls/controls.h"
 #include "mainwindow/form1.h"
 #include "platform/drives.h"
+#include "platform/filedialog.h"
 #include "platform/filesys.h"
 #include "platform/mounts.h"
 #include "platform/volumes.h"
@@ -11,7 +12,6 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -542,20 +542,30 @@ bool ScriptedDialogs::showSave(plat::CommonDialog& dlg)
 InspectedFileDialogs::InspectedFileDialogs()
 {
     plat::setDialogSeam(nullptr);
-    plat::setFileDialogHook([this](QFileDialog& fd) {
+    plat::setFileDialogHook([this](plat::FileDialog& fd) {
         Seen s;
-        s.save = fd.acceptMode() == QFileDialog::AcceptSave;
-        s.sidebar = fd.sidebarUrls();
-        if (auto* bar = fd.findChild<QAbstractItemView*>(QStringLiteral("sidebar"))) {
+        s.save = fd.isSave();
+        s.title = fd.windowTitle();
+        s.drives = fd.driveEntries();
+        if (auto* bar = fd.findChild<QAbstractItemView*>(QStringLiteral("drives"))) {
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(bar);
             for (int i = 0; a && i < a->childCount(); ++i)
                 if (QAccessibleInterface* row = a->child(i))
-                    s.sidebarNames << row->text(QAccessible::Name);
+                    s.drivesRead << row->text(QAccessible::Name);
         }
-        s.directory = fd.directory().absolutePath();
-        s.selected = fd.selectedFiles();
+        s.folder = fd.folder();
+        s.fileName = fd.fileName();
+        s.names = fd.names();
+        s.message = fd.message();
         seen << s;
-        return answers.isEmpty() ? QString() : answers.takeFirst();
+        if (before) before(fd);
+        const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
+        if (answer.isEmpty()) {
+            fd.reject();
+            return;
+        }
+        fd.setFileName(answer);
+        fd.take();
     });
 }
 InspectedFileDialogs::~InspectedFileDialogs()

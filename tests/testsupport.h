@@ -296,19 +296,27 @@ class ScriptedDialogs : public plat::DialogSeam {
 };
 
 // The program's own Open and Save dialogs, set up as for the user, with the
-// user's choice taken from a queue in place of exec.
+// user's answer taken from a queue in place of exec.
 class InspectedFileDialogs {
   public:
     struct Seen {
         bool save = false;
-        QList<QUrl> sidebar;      // the side bar's entries
-        QStringList sidebarNames; // what a screen reader says of each
-        QString directory;        // the folder it opened in (host)
-        QStringList selected;     // the file it offered (host)
+        QString title;
+        QStringList drives;     // the drive list's rows
+        QStringList drivesRead; // what a screen reader says of each
+        QString folder;         // the folder it opened on (Windows path)
+        QString fileName;       // what its file name field offered
+        QStringList names;      // the folder's rows
+        QString message;        // why the folder shows nothing
     };
     InspectedFileDialogs();
     ~InspectedFileDialogs();
-    QStringList answers; // host paths; empty string: cancel; none left: cancel
+    // Runs first in each dialog, as the user's steps before the answer.
+    std::function<void(plat::FileDialog&)> before;
+    // Each dialog takes the next: typed in its file name field and taken
+    // as its Open (Save) button takes it; an empty one, or none left,
+    // cancels.
+    QStringList answers;
     QList<Seen> seen;
 };
 

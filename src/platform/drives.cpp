@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHash>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -310,7 +311,8 @@ QList<DriveEntry> tableFromEnv(const QByteArray& text)
         const int eq = part.indexOf('=');
         if (eq != 1 || !part.at(0).isLetter()) continue;
         const QString root = cleanRoot(part.mid(2));
-        out.append({part.at(0).toUpper(), root, QFileInfo(root).fileName(), volumes::atMountPoint(root)});
+        out.append(
+            {part.at(0).toUpper(), root, QFileInfo(root).fileName(), volumes::atMountPoint(root)});
     }
     std::sort(out.begin(), out.end(),
               [](const DriveEntry& a, const DriveEntry& b) { return a.letter < b.letter; });
@@ -698,6 +700,13 @@ QString displayName(const QString& winText)
 QString displayText(const QString& text)
 {
     return shownText(text, false);
+}
+
+QString entryText(const DriveEntry& d, const QFontMetrics& metrics, int room)
+{
+    const QString label = d.label.isEmpty() ? d.hostRoot : nameToWindows(d.label);
+    const QString shown = metrics.elidedText(displayName(label), Qt::ElideMiddle, room);
+    return QString(d.letter.toLower()) + QStringLiteral(": [") + shown + QLatin1Char(']');
 }
 
 QString qtPath(const QString& host)

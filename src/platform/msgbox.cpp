@@ -151,38 +151,6 @@ class RealMessageBoxes : public MessageBoxSeam {
     }
 };
 
-// Where the keyboard was when a box came up, given back when it closes: the
-// window that raised the box is active again, its focus on the control that
-// had it. Some window managers hand the keyboard to another window when a
-// box closes (openbox passes over tool windows), so it is asked for
-// explicitly rather than left to their choice.
-class KeyboardReturn {
-  public:
-    KeyboardReturn() : m_window(raisingWindow())
-    {
-        if (!m_window) return;
-        QWidget* focus = QApplication::focusWidget();
-        m_focus = focus && focus->window() == m_window ? focus : m_window->focusWidget();
-    }
-    KeyboardReturn(const KeyboardReturn&) = delete;
-    KeyboardReturn& operator=(const KeyboardReturn&) = delete;
-    ~KeyboardReturn()
-    {
-        // A window that went, or was hidden by what the box's answer did,
-        // has nothing to take back.
-        if (!m_window || !m_window->isVisible()) return;
-        if (m_focus && m_focus->window() == m_window && m_focus->isVisible() &&
-            m_focus->isEnabled())
-            m_focus->setFocus(Qt::ActiveWindowFocusReason);
-        m_window->raise();
-        m_window->activateWindow();
-    }
-
-  private:
-    QPointer<QWidget> m_window;
-    QPointer<QWidget> m_focus;
-};
-
 MessageBoxSeam*& current()
 {
     static RealMessageBoxes real;
@@ -197,6 +165,24 @@ MessageBoxSeam* realSeam()
 }
 
 } // namespace
+
+KeyboardReturn::KeyboardReturn() : m_window(raisingWindow())
+{
+    if (!m_window) return;
+    QWidget* focus = QApplication::focusWidget();
+    m_focus = focus && focus->window() == m_window ? focus : m_window->focusWidget();
+}
+
+KeyboardReturn::~KeyboardReturn()
+{
+    // A window that went, or was hidden by what the box's answer did, has
+    // nothing to take back.
+    if (!m_window || !m_window->isVisible()) return;
+    if (m_focus && m_focus->window() == m_window && m_focus->isVisible() && m_focus->isEnabled())
+        m_focus->setFocus(Qt::ActiveWindowFocusReason);
+    m_window->raise();
+    m_window->activateWindow();
+}
 
 std::unique_ptr<QMessageBox> makeMessageBox(const QString& prompt, int style, const QString& title,
                                             QWidget* over)

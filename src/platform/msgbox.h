@@ -1,6 +1,7 @@
 #pragma once
 // Message boxes and input boxes. Every prompt of the program goes through
 // this seam, so a test answers it instead of a person.
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -52,6 +53,24 @@ void setMessageBoxSeam(MessageBoxSeam* seam);
 int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = kAppTitle);
 QString InputBox(const QString& prompt, const QString& title = kAppTitle,
                  const QString& defaultText = QString());
+
+// Where the keyboard was when a box or dialog came up, given back when it
+// closes: the window that raised it is active again, its focus on the
+// control that had it. Some window managers hand the keyboard to another
+// window when a box closes (openbox passes over tool windows), so it is
+// asked for explicitly rather than left to their choice. Made before the
+// box comes up, whichever seam answers it.
+class KeyboardReturn {
+  public:
+    KeyboardReturn();
+    ~KeyboardReturn();
+    KeyboardReturn(const KeyboardReturn&) = delete;
+    KeyboardReturn& operator=(const KeyboardReturn&) = delete;
+
+  private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focus;
+};
 
 // The real boxes as they are shown, before they are shown, so a test can
 // look at them without one coming up. Prompts are plain text: a file name
