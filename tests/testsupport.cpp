@@ -3,6 +3,7 @@
 #include "controls/controls.h"
 #include "mainwindow/form1.h"
 #include "platform/drives.h"
+#include "platform/filedialog.h"
 #include "platform/filesys.h"
 #include "platform/mounts.h"
 #include "platform/volumes.h"
@@ -10,22 +11,21 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QThread>
 #include <QtEndian>
 
 #include <cerrno>
 #include <cstring>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <vector>
 
-#include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -614,20 +614,30 @@ bool ScriptedDialogs::showSave(plat::CommonDialog& dlg)
 InspectedFileDialogs::InspectedFileDialogs()
 {
     plat::setDialogSeam(nullptr);
-    plat::setFileDialogHook([this](QFileDialog& fd) {
+    plat::setFileDialogHook([this](plat::FileDialog& fd) {
         Seen s;
-        s.save = fd.acceptMode() == QFileDialog::AcceptSave;
-        s.sidebar = fd.sidebarUrls();
-        if (auto* bar = fd.findChild<QAbstractItemView*>(QStringLiteral("sidebar"))) {
+        s.save = fd.isSave();
+        s.title = fd.windowTitle();
+        s.drives = fd.driveEntries();
+        if (auto* bar = fd.findChild<QAbstractItemView*>(QStringLiteral("drives"))) {
             QAccessibleInterface* a = QAccessible::queryAccessibleInterface(bar);
             for (int i = 0; a && i < a->childCount(); ++i)
                 if (QAccessibleInterface* row = a->child(i))
-                    s.sidebarNames << row->text(QAccessible::Name);
+                    s.drivesRead << row->text(QAccessible::Name);
         }
-        s.directory = fd.directory().absolutePath();
-        s.selected = fd.selectedFiles();
+        s.folder = fd.folder();
+        s.fileName = fd.fileName();
+        s.names = fd.names();
+        s.message = fd.message();
         seen << s;
-        return answers.isEmpty() ? QString() : answers.takeFirst();
+        if (before) before(fd);
+        const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
+        if (answer.isEmpty()) {
+            fd.reject();
+            return;
+        }
+        fd.setFileName(answer);
+        fd.take();
     });
 }
 InspectedFileDialogs::~InspectedFileDialogs()
@@ -642,6 +652,80 @@ bool ScriptedDialogs::showPrinter(plat::CommonDialog& dlg)
     if (printerAnswers <= 0) return false;
     --printerAnswers;
     return true;
+}
+
+// Runs a program and waits for it, at most a minute; the status it ended
+// with, -1 where it did not end by itself. Without QProcess, which starts
+// its child in this process's own memory (a vfork-like clone): that child
+// leaves ThreadSanitizer blind to the main thread from then on, and the
+// drive it starts is what the tests under ThreadSanitizer use.
+static int runPlain(const QString& program, const QStringList& args)
+{
+    std::vector<QByteArray> bytes{QFile::encodeName(program)};
+    for (const QString& arg : args)
+        bytes.push_back(QFile::encodeName(arg));
+    std::vector<char*> argv;
+    for (QByteArray& b : bytes)
+        argv.push_back(b.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (done < 0 && errno != EINTR) return -1;
+        if (clock.elapsed() > 60000) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        QThread::msleep(10);
+    }
+}
+
+LateDrive::LateDrive(const QString& backing, const QString& point, qint64 limit,
+                     bool numbersFromNames, const QStringList& options)
+    : m_point(point)
+{
+#ifdef QUORBIX_LATEFS
+    QStringList args = QStringList{backing, QString::number(limit), point} + options;
+    if (numbersFromNames) args.prepend("--numbers-from-names");
+    // The program returns once the drive is mounted.
+    const auto mount = [&args] { return runPlain(QStringLiteral(QUORBIX_LATEFS), args) == 0; };
+    if (::geteuid() != 0) {
+        m_why = "a drive is mounted only as the superuser";
+    } else if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+        m_why = "no FUSE here";
+    } else if (!mount()) {
+        m_why = "the FUSE drive could not be mounted";
+    } else {
+        m_mounted = true;
+    }
+#else
+    Q_UNUSED(backing);
+    Q_UNUSED(limit);
+    Q_UNUSED(numbersFromNames);
+    Q_UNUSED(options);
+    m_why = "built without fuse3";
+#endif
+}
+
+LateDrive::~LateDrive()
+{
+    const QByteArray point = QFile::encodeName(m_point);
+    if (m_mounted && ::umount(point.constData()) != 0) ::umount2(point.constData(), MNT_DETACH);
+}
+
+int LateDrive::program() const
+{
+    return latefsProgram(m_point);
 }
 
 StickInD::StickInD(const QString& hostRoot, const QByteArray& volume) : m_root(hostRoot)

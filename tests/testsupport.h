@@ -177,6 +177,36 @@ class TempDrives {
     QList<QTemporaryDir*> m_dirs;
 };
 
+// A FUSE drive of the tests' own (tests/latefs.c) mounted at `point` over
+// the files of `backing`: it takes every write, but a file that grows past
+// `limit` bytes is refused only when it is closed, as a network or
+// user-space drive with a full store refuses it; its names have inode
+// numbers of their own (a link's new name is another number), and it has
+// no RENAME_NOREPLACE and no unnamed files. With numbersFromNames a name's
+// number comes from the name: any file there has it. `options` go to FUSE
+// ("-o", "blkdev,..." mounts it as a disk's drive). Unmounted at the end.
+// Needs the superuser and FUSE; why() says what was missing. A test stops
+// the drive's program (SIGSTOP to program()) to stand for a share that no
+// longer answers.
+class LateDrive {
+  public:
+    LateDrive(const QString& backing, const QString& point, qint64 limit,
+              bool numbersFromNames = false, const QStringList& options = {});
+    ~LateDrive();
+    LateDrive(const LateDrive&) = delete;
+    LateDrive& operator=(const LateDrive&) = delete;
+    bool mounted() const { return m_mounted; }
+    QString why() const { return m_why; }
+    // The drive's program, found by its mount point among the processes;
+    // 0 when there is none.
+    int program() const;
+
+  private:
+    QString m_point;
+    QString m_why;
+    bool m_mounted = false;
+};
+
 // A stick mounted on a drive's folder, as the system's mount table and the
 // volume's identity tell it (through the platform's seams); another stick
 // put in is a new mount on the same folder, of another identity. Every
@@ -320,19 +350,27 @@ class ScriptedDialogs : public plat::DialogSeam {
 };
 
 // The program's own Open and Save dialogs, set up as for the user, with the
-// user's choice taken from a queue in place of exec.
+// user's answer taken from a queue in place of exec.
 class InspectedFileDialogs {
   public:
     struct Seen {
         bool save = false;
-        QList<QUrl> sidebar;      // the side bar's entries
-        QStringList sidebarNames; // what a screen reader says of each
-        QString directory;        // the folder it opened in (host)
-        QStringList selected;     // the file it offered (host)
+        QString title;
+        QStringList drives;     // the drive list's rows
+        QStringList drivesRead; // what a screen reader says of each
+        QString folder;         // the folder it opened on (Windows path)
+        QString fileName;       // what its file name field offered
+        QStringList names;      // the folder's rows
+        QString message;        // why the folder shows nothing
     };
     InspectedFileDialogs();
     ~InspectedFileDialogs();
-    QStringList answers; // host paths; empty string: cancel; none left: cancel
+    // Runs first in each dialog, as the user's steps before the answer.
+    std::function<void(plat::FileDialog&)> before;
+    // Each dialog takes the next: typed in its file name field and taken
+    // as its Open (Save) button takes it; an empty one, or none left,
+    // cancels.
+    QStringList answers;
     QList<Seen> seen;
 };
 

@@ -653,7 +653,7 @@ class TstEditor : public QObject {
     }
 
     // Save As and Open use the program's own dialog: the drives by their
-    // letters in its side bar, opened on the document, the file chosen
+    // letters in its drive list, opened on the document, the file chosen
     // taken as a Windows path.
     void fileDialogsSpeakDrives()
     {
@@ -664,26 +664,26 @@ class TstEditor : public QObject {
         delete m_dialogs;
         m_dialogs = nullptr;
         testsupport::InspectedFileDialogs dialogs;
-        const QList<QUrl> drivesBar = {QUrl::fromLocalFile(m_drives->host('C')),
-                                       QUrl::fromLocalFile(m_drives->host('D'))};
+        const QStringList drivesBar = {"c: [" + QFileInfo(m_drives->host('C')).fileName() + "]",
+                                       "d: [" + QFileInfo(m_drives->host('D')).fileName() + "]"};
 
-        dialogs.answers << host("D:\\Else\\c.txt");
+        dialogs.answers << "D:\\Else\\c.txt";
         pad().mnuFileSaveAs_Click();
         QCOMPARE(dialogs.seen.size(), 1);
         QVERIFY(dialogs.seen[0].save);
-        QCOMPARE(dialogs.seen[0].sidebar, drivesBar);
-        QCOMPARE(dialogs.seen[0].sidebarNames, QStringList({"C:", "D:"}));
-        QCOMPARE(dialogs.seen[0].directory, host("C:\\Docs"));
-        QCOMPARE(dialogs.seen[0].selected, QStringList{host("C:\\Docs\\a.txt")});
+        QCOMPARE(dialogs.seen[0].drives, drivesBar);
+        QCOMPARE(dialogs.seen[0].drivesRead, drivesBar);
+        QCOMPARE(dialogs.seen[0].folder, QString("C:\\Docs"));
+        QCOMPARE(dialogs.seen[0].fileName, QString("a.txt"));
         QCOMPARE(pad().Caption(), QString("D:\\Else\\c.txt"));
         QVERIFY(readHost(host("D:\\Else\\c.txt")).startsWith("first"));
 
-        dialogs.answers << host("D:\\Else\\b.txt");
+        dialogs.answers << "D:\\Else\\b.txt";
         pad().mnuOpen_Click();
         QCOMPARE(dialogs.seen.size(), 2);
         QVERIFY(!dialogs.seen[1].save);
-        QCOMPARE(dialogs.seen[1].sidebar, drivesBar);
-        QCOMPARE(dialogs.seen[1].directory, host("D:\\Else"));
+        QCOMPARE(dialogs.seen[1].drives, drivesBar);
+        QCOMPARE(dialogs.seen[1].folder, QString("D:\\Else"));
         QCOMPARE(pad().CMDialog1.FileName, QString("D:\\Else\\b.txt"));
         QCOMPARE(pad().txtNote->Text(), QString("second"));
     }

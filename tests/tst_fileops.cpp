@@ -396,41 +396,6 @@ int runTool(const QString& program, const QStringList& args, QByteArray* out = n
     return p.exitCode();
 }
 
-// Runs a program and waits for it, at most a minute; the status it ended
-// with, -1 where it did not end by itself. Without QProcess, which starts
-// its child in this process's own memory (a vfork-like clone): that child
-// leaves ThreadSanitizer blind to the main thread from then on, and the
-// drive it starts is what the tests under ThreadSanitizer use.
-int runPlain(const QString& program, const QStringList& args)
-{
-    std::vector<QByteArray> bytes{enc(program)};
-    for (const QString& arg : args)
-        bytes.push_back(enc(arg));
-    std::vector<char*> argv;
-    for (QByteArray& b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid < 0) return -1;
-    if (pid == 0) {
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (done < 0 && errno != EINTR) return -1;
-        if (clock.elapsed() > 60000) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        QThread::msleep(10);
-    }
-}
 
 // A small exFAT drive through FUSE, as a USB stick is mounted, on a loop
 // device of an image under `folder`; unmounted and its loop device freed
@@ -487,68 +452,7 @@ class ExfatStick {
     bool m_mounted = false;
 };
 
-// A FUSE drive of the test's own (tests/latefs.c) mounted at `point` over
-// the files of `backing`: it takes every write, but a file that grows past
-// `limit` bytes is refused only when it is closed, as a network or
-// user-space drive with a full store refuses it; its names have inode
-// numbers of their own (a link's new name is another number), and it has
-// no RENAME_NOREPLACE and no unnamed files. With numbersFromNames a name's
-// number comes from the name: any file there has it. `options` go to FUSE
-// ("-o", "blkdev,..." mounts it as a disk's drive). Unmounted at the end.
-// Needs the superuser and FUSE; why() says what was missing.
-class LateDrive {
-  public:
-    LateDrive(const QString& backing, const QString& point, qint64 limit,
-              bool numbersFromNames = false, const QStringList& options = {})
-        : m_point(point)
-    {
-#ifdef QUORBIX_LATEFS
-        QStringList args = QStringList{backing, QString::number(limit), point} + options;
-        if (numbersFromNames) args.prepend("--numbers-from-names");
-        if (::geteuid() != 0) {
-            m_why = "a drive is mounted only as the superuser";
-        } else if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-            m_why = "no FUSE here";
-        } else if (runPlain(QStringLiteral(QUORBIX_LATEFS), args) != 0) {
-            m_why = "the FUSE drive could not be mounted";
-        } else {
-            m_mounted = true; // it returns once mounted
-        }
-#else
-        Q_UNUSED(backing);
-        Q_UNUSED(limit);
-        Q_UNUSED(numbersFromNames);
-        Q_UNUSED(options);
-        m_why = "built without fuse3";
-#endif
-    }
-    ~LateDrive()
-    {
-        if (m_mounted && ::umount(enc(m_point).constData()) != 0)
-            ::umount2(enc(m_point).constData(), MNT_DETACH);
-    }
-    LateDrive(const LateDrive&) = delete;
-    LateDrive& operator=(const LateDrive&) = delete;
-    bool mounted() const
-    {
-        return m_mounted;
-    }
-    QString why() const
-    {
-        return m_why;
-    }
-    // The drive's program, found by its mount point among the processes;
-    // 0 when there is none.
-    pid_t program() const
-    {
-        return testsupport::latefsProgram(m_point);
-    }
-
-  private:
-    QString m_point;
-    QString m_why;
-    bool m_mounted = false;
-};
+using testsupport::LateDrive;
 
 // The inode flags of a file or folder that its owner may set and that the
 // tests look at; -1 where they cannot be read.
@@ -3033,8 +2937,9 @@ class TstFileOps : public QObject {
     // A FUSE drive whose program is stopped (as when the network drops under
     // an sshfs share) holds up no step: each road on it ends within the
     // deadline with 71, naming the drive, or passes over what it could not
-    // read; a held path on it asks its program nothing; the local drive goes
-    // on meanwhile; and once the program goes on, the drive works again.
+    // read (a local folder's link onto it too); a held path on it asks its
+    // program nothing; the local drive goes on meanwhile; and once the
+    // program goes on, the drive works again.
     void aStoppedDriveHoldsUpNoStep()
     {
         const QString store = c("store"), point = c("share");
@@ -3043,6 +2948,7 @@ class TstFileOps : public QObject {
         QDir().mkpath(c("from"));
         put(store + "/a.txt", "on the share\n");
         put(c("from/x.txt"), "local\n");
+        QVERIFY(QFile::link(point + "/sub", c("from/toShare"))); // a road onto it from C:
         const QString log = c("requests.log");
         qputenv("QUORBIX_LATEFS_LOG", QFile::encodeName(log));
         LateDrive share(store, point, 1 << 20);
@@ -3103,9 +3009,16 @@ class TstFileOps : public QObject {
              }},
             {"search walk",
              [&] { return "passed over " + QString::number(walked.SubFolders().size()); }},
+            {"pane on a local folder with a link onto it",
+             [&] {
+                 const auto names = fs::folderNames(localFolder);
+                 return names->folders.contains("toShare") ? QStringLiteral("link listed")
+                                                           : QStringLiteral("link left out");
+             }},
         };
         const QMap<QString, QString> expected = {
             {"search walk", "passed over 0"},
+            {"pane on a local folder with a link onto it", "link left out"},
         };
         for (const Road& road : roads) {
             QCOMPARE(::kill(program, SIGSTOP), 0);
@@ -3126,6 +3039,7 @@ class TstFileOps : public QObject {
         // What was given up on and answered later went no further.
         QVERIFY(!QFile::exists(store + "/n.txt") && !QFile::exists(store + "/x.txt"));
         QCOMPARE(fs::folderNames(shareFolder)->files, QStringList{"a.txt"});
+        QCOMPARE(fs::folderNames(localFolder)->folders, QStringList{"toShare"});
         QCOMPARE(fs::readFile(plat::unheld("C:\\share\\a.txt")), QByteArray("on the share\n"));
         fs::copyFile(fromLocal, "x.txt", intoShare, "x.txt");
         QCOMPARE(get(store + "/x.txt"), QByteArray("local\n"));

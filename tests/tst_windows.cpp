@@ -26,6 +26,7 @@
 #include "mainwindow/splash.h"
 #include "pictureview/realview.h"
 #include "pictureview/saveas.h"
+#include "platform/filedialog.h"
 #include "platform/msgbox.h"
 #include "platform/windowframe.h"
 #include "standalone/aviplay.h"
@@ -56,8 +57,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QDialog>
-#include <QFileDialog>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -712,15 +711,11 @@ class TestWindows : public QObject {
         m_drives->mkdir("C:\\pics\\Older pictures");
         plat::CommonDialog dlg;
         dlg.InitDir = "C:\\pics";
-        QFileDialog fd;
-        plat::prepareFileDialog(fd, dlg, save);
-        auto* view = fd.findChild<QTreeView*>("treeView");
+        plat::FileDialog fd(dlg, save);
+        auto* view = fd.findChild<QTreeView*>("files");
         QVERIFY(view);
-        auto* model = qobject_cast<QFileSystemModel*>(view->model());
-        QVERIFY(model);
+        QCOMPARE(fd.names().size(), 4);
         fd.show();
-        const QModelIndex folder = model->index(m_drives->hostPath("C:\\pics"));
-        QTRY_COMPARE(model->rowCount(folder), 4);
         settle();
         QHeaderView* header = view->header();
         const QAbstractItemView* cells = view; // the view's own measure of what its rows show

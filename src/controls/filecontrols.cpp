@@ -68,17 +68,11 @@ class DriveListAccessible : public QAccessibleWidget {
     QComboBox* combo() const { return static_cast<QComboBox*>(widget()); }
 };
 
-// A drive's entry, "d: [label]": the label is the name of the folder the
-// volume is mounted on, shown as the file lists show a name (stand-ins for
-// control characters and bytes that are not UTF-8), and cut in the middle
-// to a third of the screen, so that no name makes the list as wide as it.
+// A drive's entry, "d: [label]", its label cut to a third of the screen.
 QString driveEntryText(const QWidget* list, const plat::DriveEntry& d)
 {
-    const QString label = d.label.isEmpty() ? d.hostRoot : plat::drives::nameToWindows(d.label);
-    const int room = list->screen()->availableGeometry().width() / 3;
-    const QString shown =
-        list->fontMetrics().elidedText(plat::drives::displayName(label), Qt::ElideMiddle, room);
-    return QString(d.letter.toLower()) + ": [" + shown + "]";
+    return plat::drives::entryText(d, list->fontMetrics(),
+                                   list->screen()->availableGeometry().width() / 3);
 }
 
 QAccessibleInterface* driveListFactory(const QString& className, QObject* object)

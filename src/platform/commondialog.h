@@ -6,10 +6,11 @@
 
 #include <functional>
 
-class QFileDialog;
 class QPrintDialog;
 
 namespace plat {
+
+class FileDialog;
 
 // Flags the program uses
 enum CdlFlags {
@@ -30,8 +31,8 @@ class DialogSeam {
   public:
     virtual ~DialogSeam() = default;
     // Each returns false when the user cancels; on OK it sets the dialog's
-    // Color or FileName (a Windows path). The file dialogs hand the host
-    // path the user chose to CommonDialog::takeHostChoice and return its
+    // Color or FileName (a Windows path). A file dialog that hands over a
+    // host path gives it to CommonDialog::takeHostChoice and returns its
     // result.
     virtual bool showColor(CommonDialog& dlg) = 0;
     virtual bool showOpen(CommonDialog& dlg) = 0;
@@ -45,17 +46,15 @@ void setDialogSeam(DialogSeam* seam); // nullptr restores the real dialogs
 // An empty hook restores the exec.
 void setPrintDialogHook(std::function<bool(QPrintDialog&)> hook);
 // Tests: runs in place of the real Open or Save dialog's exec, with the
-// dialog as the program set it up; returns the host file chosen (empty:
-// cancel).
-void setFileDialogHook(std::function<QString(QFileDialog&)> hook);
-// Sets up the real Open or Save dialog: the side bar lists the drives by
-// letter, each its host folder; it opens on FileName, else InitDir, else the
-// current folder.
-void prepareFileDialog(QFileDialog& fd, const CommonDialog& dlg, bool save);
+// dialog as the program set it up (filedialog.h); what the hook does in it
+// is the user's answer (FileDialog::take, reject), and a dialog it leaves
+// unanswered counts as cancelled. An empty hook restores the exec.
+void setFileDialogHook(std::function<void(FileDialog&)> hook);
 
 class CommonDialog {
   public:
     QString Filter; // "Text (*.txt)|*.txt|All (*.*)|*.*"
+    // Counted from 1; after Open or Save, the filter the user left chosen.
     int FilterIndex = 1;
     QString FileName;  // Windows path
     QString FileTitle; // name part of FileName after a dialog
@@ -86,14 +85,12 @@ class CommonDialog {
     void ShowSave();
     void ShowPrinter();
 
-    // "Desc|pat;pat|Desc2|pat" as Qt's "Desc (pat pat);;Desc2 (pat)".
-    static QString qtFilter(const QString& filter);
-
-    // For the file dialogs behind the seam: takes the file the user chose
-    // on the host as FileName. False when no drive holds it: FileName keeps
-    // what it held, and the show raises ErrDeviceUnavailable with the host
-    // folder as detail (when CancelError is set), so the caller can tell
-    // the user instead of taking it for a cancel.
+    // For a file dialog behind the seam that hands over a host path (the
+    // real dialog speaks Windows paths): takes that file as FileName. False
+    // when no drive holds it: FileName keeps what it held, and the show
+    // raises ErrDeviceUnavailable with the host folder as detail (when
+    // CancelError is set), so the caller can tell the user instead of
+    // taking it for a cancel.
     bool takeHostChoice(const QString& hostPath);
 
   private:

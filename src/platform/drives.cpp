@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHash>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -701,6 +702,13 @@ QString displayName(const QString& winText)
 QString displayText(const QString& text)
 {
     return shownText(text, false);
+}
+
+QString entryText(const DriveEntry& d, const QFontMetrics& metrics, int room)
+{
+    const QString label = d.label.isEmpty() ? d.hostRoot : nameToWindows(d.label);
+    const QString shown = metrics.elidedText(displayName(label), Qt::ElideMiddle, room);
+    return QString(d.letter.toLower()) + QStringLiteral(": [") + shown + QLatin1Char(']');
 }
 
 QString qtPath(const QString& host)

@@ -11,6 +11,7 @@
 
 #include "platform/heldpath.h"
 
+class QFontMetrics;
 class QSocketNotifier;
 class QTimer;
 
@@ -141,6 +142,12 @@ QString displayName(const QString& winText);
 // a caption): blanks, tabs and line breaks stay as they are; a name whose
 // end must show goes in through displayName.
 QString displayText(const QString& text);
+// A drive as the drive lists and the file dialogs name it, "d: [label]":
+// the label is the name of the folder the volume is mounted on (its host
+// folder where it has none), shown as the file lists show a name and cut
+// in the middle to `room` pixels of the font, so that no name makes a list
+// as wide as the screen.
+QString entryText(const DriveEntry& d, const QFontMetrics& metrics, int room);
 // The same host path as Qt's own file classes spell it, when they can spell
 // it exactly (valid UTF-8); empty otherwise.
 QString qtPath(const QString& host);

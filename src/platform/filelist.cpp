@@ -5,6 +5,7 @@
 #include "platform/stalls.h"
 #include "platform/writesupport.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -191,6 +193,32 @@ Reading readFolder(const QString& host, const HeldPath& folder = {})
     return r;
 }
 
+qint64 millis(const timespec& t)
+{
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The details of a folder or regular file; false for anything else.
+bool describe(FolderEntry& e, const struct stat& st)
+{
+    if (S_ISDIR(st.st_mode)) {
+        e.folder = true;
+    } else if (S_ISREG(st.st_mode)) {
+        e.size = qint64(st.st_size);
+    } else {
+        return false;
+    }
+    e.modified = millis(st.st_mtim);
+    return true;
+}
+
+// A folder read whole: on a worker where it lies on a drive that may stop
+// answering.
+Reading readWhole(const QString& host, const HeldPath& folder = {})
+{
+    return stalls::run(host, [host, folder] { return readFolder(host, folder); });
+}
+
 } // namespace
 
 bool matchesPattern(const QString& name, const QString& pattern)
@@ -240,7 +268,72 @@ QStringList filterNames(const QStringList& names, const QString& pattern)
 QStringList listFiles(const QString& winFolder, const QString& pattern)
 {
     const QString host = drives::toHost(winFolder);
-    return filterNames(stalls::run(host, [host] { return readFolder(host).names.files; }), pattern);
+    return filterNames(readWhole(host).names.files, pattern);
+}
+
+namespace {
+
+std::vector<FolderEntry> readEntries(const QString& host)
+{
+    DIR* dir = ::opendir(drives::hostBytes(host).constData());
+    if (!dir) {
+        const int e = errno;
+        raise(e == ENOENT || e == ENOTDIR ? ErrPathNotFound : errorNumberFor(e, host));
+    }
+    const int dfd = ::dirfd(dir);
+    stalls::LinkLook links(dfd, host);
+    std::vector<FolderEntry> entries;
+    while (dirent* ent = ::readdir(dir)) {
+        stalls::answering();
+        if (ent->d_name[0] == '.') continue; // hidden, and "." / ".."
+        const QByteArray name(ent->d_name);
+        FolderEntry e;
+        e.name = drives::windowsName(name.constData(), name.size());
+        if (links.driveRoot(ent->d_name)) {
+            // The folder shown there is that drive's: nothing more is asked.
+            e.folder = true;
+            entries.push_back(std::move(e));
+            continue;
+        }
+        struct stat st;
+        if (links.look(ent->d_name, &st) && describe(e, st)) entries.push_back(std::move(e));
+    }
+    ::closedir(dir);
+    return entries;
+}
+
+// Sorts entries by name as sortNames sorts names.
+void sortEntries(std::vector<FolderEntry>& entries)
+{
+    QStringList names;
+    names.reserve(qsizetype(entries.size()));
+    QHash<QString, size_t> at;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        names.append(entries[i].name);
+        at.insert(entries[i].name, i);
+    }
+    sortNames(names);
+    std::vector<FolderEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const QString& name : std::as_const(names))
+        sorted.push_back(std::move(entries[at.value(name)]));
+    entries = std::move(sorted);
+}
+
+} // namespace
+
+std::vector<FolderEntry> folderEntries(const QString& winFolder)
+{
+    const QString host = drives::toHost(winFolder);
+    std::vector<FolderEntry> entries = stalls::run(host, [host] { return readEntries(host); });
+    std::vector<FolderEntry> folders, files;
+    for (FolderEntry& e : entries)
+        (e.folder ? folders : files).push_back(std::move(e));
+    sortEntries(folders);
+    sortEntries(files);
+    for (FolderEntry& e : files)
+        folders.push_back(std::move(e));
+    return folders;
 }
 
 namespace {
@@ -288,7 +381,7 @@ std::shared_ptr<const FolderNames> readAndKeep(const QString& host, const HeldPa
     ::clock_gettime(CLOCK_REALTIME, &began);
     const quint64 mountsAt = mounts::generation();
     // On a drive that may stop answering, read on a worker (stalls.h).
-    Reading r = stalls::run(host, [host, folder] { return readFolder(host, folder); });
+    Reading r = readWhole(host, folder);
     auto names = std::make_shared<const FolderNames>(std::move(r.names));
     QHash<QString, Held>& cache = held();
     // Readings nobody holds any more are dropped.

@@ -57,6 +57,24 @@ std::shared_ptr<const FolderNames> folderNames(const HeldPath& folder, Reread ho
 // The names that match the pattern (as matchesPattern), in their order.
 QStringList filterNames(const QStringList& names, const QString& pattern);
 
+// One entry of a folder as a list of details shows it.
+struct FolderEntry {
+    QString name; // Windows name
+    bool folder = false;
+    qint64 size = -1;     // a file's bytes; -1 where not known
+    qint64 modified = -1; // milliseconds since 1970 (UTC); -1 where not known
+};
+// A folder's sub-folders and regular files with their sizes and times
+// (the Open and Save dialogs): hidden names left out, the folders first,
+// each part sorted as listFiles sorts. On a drive that may stop answering
+// the whole reading is one step of one worker, which answers at each entry
+// (stalls.h). An entry on which such a drive is mounted is a folder whose
+// time is not asked, since a look at it asks that drive; a link in a folder
+// of a local drive is followed on a worker where its target lies on such a
+// drive, and left out when that drive does not answer. Throws as
+// listFiles.
+std::vector<FolderEntry> folderEntries(const QString& winFolder);
+
 bool fileExists(const QString& winPath);   // a file (not a folder) is there
 bool folderExists(const QString& winPath); // a folder is there
 bool pathExists(const QString& winPath);   // anything is there, a link to nothing too

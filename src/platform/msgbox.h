@@ -54,6 +54,24 @@ int MsgBox(const QString& prompt, int style = vbOKOnly, const QString& title = k
 QString InputBox(const QString& prompt, const QString& title = kAppTitle,
                  const QString& defaultText = QString());
 
+// Where the keyboard was when a box or dialog came up, given back when it
+// closes: the window that raised it is active again, its focus on the
+// control that had it. Some window managers hand the keyboard to another
+// window when a box closes (openbox passes over tool windows), so it is
+// asked for explicitly rather than left to their choice. Made before the
+// box comes up, whichever seam answers it.
+class KeyboardReturn {
+  public:
+    KeyboardReturn();
+    ~KeyboardReturn();
+    KeyboardReturn(const KeyboardReturn&) = delete;
+    KeyboardReturn& operator=(const KeyboardReturn&) = delete;
+
+  private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focus;
+};
+
 // The real boxes as they are shown, before they are shown, so a test can
 // look at them without one coming up. Prompts are plain text: a file name
 // or a typed text is shown as its characters, never as markup.
@@ -67,22 +85,5 @@ std::unique_ptr<QInputDialog> makeInputBox(const QString& prompt, const QString&
 // raised the box. A box centred on the screen, far from where the user is
 // working, goes unnoticed and takes the typing meant for the window.
 QWidget* raisingWindow();
-
-// Where the keyboard was when a box came up, given back when it closes: the
-// window that raised the box is active again, its focus on the control that
-// had it. Some window managers hand the keyboard to another window when a
-// box closes (openbox passes over tool windows), so it is asked for
-// explicitly rather than left to their choice.
-class KeyboardReturn {
-  public:
-    KeyboardReturn();
-    ~KeyboardReturn();
-    KeyboardReturn(const KeyboardReturn&) = delete;
-    KeyboardReturn& operator=(const KeyboardReturn&) = delete;
-
-  private:
-    QPointer<QWidget> m_window;
-    QPointer<QWidget> m_focus;
-};
 
 } // namespace plat

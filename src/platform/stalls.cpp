@@ -410,13 +410,31 @@ std::optional<Drive> driveOf(const QString& host, QString* reached)
     return holdingOrLinkedTo(all, host, reached);
 }
 
+bool LinkLook::driveRoot(const char* name)
+{
+    if (m_direct < 0) m_direct = detail::onWorker() || drivesNow().isEmpty();
+    if (m_direct) return false;
+    QString host = m_folder;
+    if (!host.endsWith('/')) host += '/';
+    host += drives::hostString(QByteArray(name));
+    for (const Drive& d : drivesNow())
+        if (d.point == host) return true;
+    return false;
+}
+
 bool LinkLook::look(const char* name, struct stat* st)
 {
     if (m_direct < 0) m_direct = detail::onWorker() || drivesNow().isEmpty();
     if (m_direct) return ::fstatat(m_dir, name, st, 0) == 0;
+    // A mount point is a folder; its drive is asked nothing.
+    if (driveRoot(name)) {
+        *st = {};
+        st->st_mode = S_IFDIR | 0755;
+        return true;
+    }
     // Only a link leads elsewhere; a name whose kind the folder did not
     // tell is looked at first.
-    if (::fstatat(m_dir, name, st, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (::fstatat(m_dir, name, st, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) return false;
     if (!S_ISLNK(st->st_mode)) return true;
     QString host = m_folder;
     if (!host.endsWith('/')) host += '/';
@@ -426,7 +444,10 @@ bool LinkLook::look(const char* name, struct stat* st)
     auto dir = std::make_shared<Fd>(::fcntl(m_dir, F_DUPFD_CLOEXEC, 0));
     if (!dir->valid()) return false;
     const QByteArray bytes(name);
-    const Quiet quiet; // the reading goes on without this name; the stall is told once
+    // Nobody asked for what this link leads to: the reading goes on
+    // without the name once the drive has said nothing for the deadline,
+    // and the stall is told once.
+    const Unasked unasked;
     try {
         const auto got = run(host, [dir, bytes] {
             std::pair<bool, struct stat> out{};

@@ -202,6 +202,9 @@ class LinkLook {
   public:
     LinkLook(int dir, const QString& folderHost) : m_dir(dir), m_folder(folderHost) {}
     bool look(const char* name, struct stat* st);
+    // Whether such a drive is mounted on the name itself: even a look at
+    // the name asks that drive, so look() tells it as a folder, unasked.
+    bool driveRoot(const char* name);
 
   private:
     int m_dir;
