@@ -21,6 +21,13 @@
  * about a name (its state, the store's room, a listing, an open) adds a
  * line to it, so that a test sees whether the drive was asked at all.
  *
+ * With QUORBIX_LATEFS_STOP_AT set to a byte offset, the first read of a
+ * file that reaches that byte stops the program (SIGSTOP) before it
+ * answers, as a share's server that stops answering in the middle of a
+ * read; once the test resumes it (SIGCONT), it answers and goes on. With
+ * QUORBIX_LATEFS_EIO_AT, every read that reaches that byte fails (EIO), as
+ * a disk that cannot read a place of it.
+ *
  * Without -f it returns once the drive is mounted, and ends when it is
  * unmounted.
  */
@@ -30,6 +37,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -38,10 +46,12 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-static int g_base = -1;   /* the backing folder */
-static long long g_limit; /* what a file may hold and still be kept */
-static int g_fromNames;   /* numbers made from the names */
-static int g_log = -1;    /* QUORBIX_LATEFS_LOG */
+static int g_base = -1;         /* the backing folder */
+static long long g_limit;       /* what a file may hold and still be kept */
+static int g_fromNames;         /* numbers made from the names */
+static int g_log = -1;          /* QUORBIX_LATEFS_LOG */
+static long long g_stopAt = -1; /* QUORBIX_LATEFS_STOP_AT, until a read reaches it */
+static long long g_eioAt = -1;  /* QUORBIX_LATEFS_EIO_AT */
 
 static void note(const char* request, const char* path)
 {
@@ -212,6 +222,11 @@ static int lf_create(const char* path, mode_t mode, struct fuse_file_info* fi)
 static int lf_read(const char* path, char* buf, size_t size, off_t off, struct fuse_file_info* fi)
 {
     (void)path;
+    const long long stopAt = __atomic_load_n(&g_stopAt, __ATOMIC_SEQ_CST);
+    if (stopAt >= 0 && (long long)off + (long long)size > stopAt &&
+        __atomic_exchange_n(&g_stopAt, -1LL, __ATOMIC_SEQ_CST) >= 0)
+        raise(SIGSTOP);
+    if (g_eioAt >= 0 && (long long)off + (long long)size > g_eioAt) return -EIO;
     const ssize_t n = pread((int)fi->fh, buf, size, off);
     return n < 0 ? fail() : (int)n;
 }
@@ -309,6 +324,10 @@ int main(int argc, char* argv[])
     g_limit = atoll(argv[2]);
     const char* log = getenv("QUORBIX_LATEFS_LOG");
     if (log && *log) g_log = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const char* stopAt = getenv("QUORBIX_LATEFS_STOP_AT");
+    if (stopAt && *stopAt) g_stopAt = atoll(stopAt);
+    const char* eioAt = getenv("QUORBIX_LATEFS_EIO_AT");
+    if (eioAt && *eioAt) g_eioAt = atoll(eioAt);
     umask(0);
     argv[2] = argv[0];
     return fuse_main(argc - 2, argv + 2, &kOperations, NULL);

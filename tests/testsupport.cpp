@@ -261,6 +261,57 @@ ChildResult inChild(const std::function<QByteArray()>& body, int timeoutSeconds)
     return finishChild(startChild(body), timeoutSeconds);
 }
 
+LateDrive::LateDrive(const QString& backing, const QString& point, qint64 limit,
+                     bool numbersFromNames, const QStringList& options)
+    : m_point(point)
+{
+#ifdef QUORBIX_LATEFS
+    QStringList args = QStringList{backing, QString::number(limit), point} + options;
+    if (numbersFromNames) args.prepend("--numbers-from-names");
+    if (::geteuid() != 0) {
+        m_why = "a drive is mounted only as the superuser";
+        return;
+    }
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+        m_why = "no FUSE here";
+        return;
+    }
+    QProcess p;
+    p.start(QStringLiteral(QUORBIX_LATEFS), args);
+    // It returns once the drive is mounted.
+    m_mounted =
+        p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    if (!m_mounted) m_why = "the FUSE drive could not be mounted";
+#else
+    Q_UNUSED(backing);
+    Q_UNUSED(limit);
+    Q_UNUSED(numbersFromNames);
+    Q_UNUSED(options);
+    m_why = "built without fuse3";
+#endif
+}
+
+LateDrive::~LateDrive()
+{
+    const QByteArray point = QFile::encodeName(m_point);
+    if (m_mounted && ::umount(point.constData()) != 0) ::umount2(point.constData(), MNT_DETACH);
+}
+
+int LateDrive::program() const
+{
+    const QByteArray point = QFile::encodeName(m_point);
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        if (!number) continue;
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (!cmdline.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> args = cmdline.readAll().split('\0');
+        if (args.value(0).endsWith("quorbix_latefs") && args.contains(point)) return pid;
+    }
+    return 0;
+}
+
 LoopDrive::LoopDrive(const QString& type, int megabytes, const QStringList& mkfsOptions)
 {
     if (::geteuid() != 0) {

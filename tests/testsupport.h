@@ -130,6 +130,38 @@ class LoopDrive {
     QString m_why;
 };
 
+// A FUSE drive of the tests' own (tests/latefs.c) mounted at `point` over
+// the files of `backing`: it takes every write, but a file that grows past
+// `limit` bytes is refused only when it is closed, as a network or
+// user-space drive with a full store refuses it; its names have inode
+// numbers of their own (a link's new name is another number), and it has
+// no RENAME_NOREPLACE and no unnamed files. With numbersFromNames a name's
+// number comes from the name: any file there has it. `options` go to FUSE
+// ("-o", "blkdev,..." mounts it as a disk's drive). Unmounted at the end.
+// Needs the superuser and FUSE; why() says what was missing. Its program
+// is stopped (SIGSTOP) and resumed by a test as a share's server that stops
+// answering; with QUORBIX_LATEFS_STOP_AT set when it is mounted, it stops
+// itself at the first read that reaches that byte of a file, and with
+// QUORBIX_LATEFS_EIO_AT every read that reaches that byte fails (EIO).
+class LateDrive {
+  public:
+    LateDrive(const QString& backing, const QString& point, qint64 limit,
+              bool numbersFromNames = false, const QStringList& options = {});
+    ~LateDrive();
+    LateDrive(const LateDrive&) = delete;
+    LateDrive& operator=(const LateDrive&) = delete;
+    bool mounted() const { return m_mounted; }
+    QString why() const { return m_why; }
+    // The drive's program, found by its mount point among the processes;
+    // 0 when there is none.
+    int program() const;
+
+  private:
+    QString m_point;
+    QString m_why;
+    bool m_mounted = false;
+};
+
 // Temporary folders mapped as drives C: and D: (and more when asked).
 class TempDrives {
   public:
