@@ -438,6 +438,21 @@ struct RecordingTrash : trash::TrashSeam {
     }
 };
 
+// Bytes that differ from one place of a file to the next, so that a byte
+// read from the wrong place shows.
+QByteArray noise(qsizetype size, quint32 seed = 11)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    QRandomGenerator gen(seed);
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = char(gen.bounded(256));
+    return out;
+}
+
+// The steps of a reader: (where, how many) pairs, where -1 reads on from
+// where the last read ended.
+using ReadSteps = QList<qint64>;
+
 } // namespace
 
 class TstFileOps : public QObject {
@@ -2932,6 +2947,124 @@ class TstFileOps : public QObject {
         QCOMPARE(fs::readFile(plat::unheld("C:\\share\\a.txt")), QByteArray("on the share\n"));
         fs::copyFile(fromLocal, "x.txt", intoShare, "x.txt");
         QCOMPARE(get(store + "/x.txt"), QByteArray("local\n"));
+    }
+
+    // FileReader on such a drive reads a block at a time and hands out what
+    // its reader asks for, as on a local drive: a reading again from the
+    // start, a file that grows past the limit while it is read.
+    void aShareFileReaderHandsOutWhatIsAsked_data()
+    {
+        // Bytes asked for, the last again until the end; 0: back to the start.
+        QTest::addColumn<ReadSteps>("asks");
+        QTest::addColumn<int>("grows");  // bytes the file grows by once open
+        QTest::addColumn<int>("number"); // the error that ends the reading, 0 none
+        const qint64 mib = 1 << 20;
+        QTest::newRow("the mark, then large blocks") << ReadSteps{3, 4 * mib} << 0 << 0;
+        QTest::newRow("small reads") << ReadSteps{4096} << 0 << 0;
+        QTest::newRow("back to the start half-way, then on to the end")
+            << ReadSteps{3, mib, mib / 2, 0, 3, 4 * mib} << 0 << 0;
+        QTest::newRow("grows past the limit while read")
+            << ReadSteps{4 * mib} << (1 << 20) << int(ErrOutOfMemory);
+    }
+    void aShareFileReaderHandsOutWhatIsAsked()
+    {
+        QFETCH(ReadSteps, asks);
+        QFETCH(int, grows);
+        QFETCH(int, number);
+        const QString store = c("store"), point = c("share");
+        QDir().mkpath(store);
+        QDir().mkpath(point);
+        const QByteArray content = noise((3 << 20) + 123), more = noise(grows, 5);
+        LateDrive share(store, point, 1 << 30);
+        if (!share.mounted()) QSKIP(qPrintable(share.why()));
+        const qint64 limit = content.size() + 10;
+
+        for (const QString& host : {store + "/big.bin", c("big.bin")}) {
+            put(host, content);
+            const QString path = host == c("big.bin") ? "C:\\big.bin" : "C:\\share\\big.bin";
+            fs::FileReader file(plat::unheld(path), limit);
+            QCOMPARE(file.size(), content.size());
+            if (grows) {
+                QFile f(host);
+                QVERIFY(f.open(QIODevice::Append));
+                f.write(more);
+            }
+            const QByteArray whole = content + more;
+            qint64 at = 0;
+            const int got = errorOf([&] {
+                for (qsizetype i = 0;; i = std::min(i + 1, asks.size() - 1)) {
+                    const qint64 ask = asks[i];
+                    if (ask == 0) {
+                        file.rewind();
+                        at = 0;
+                        continue;
+                    }
+                    QByteArray buf(ask, Qt::Uninitialized);
+                    const qsizetype n = file.read(buf.data(), ask);
+                    QVERIFY(n <= ask);
+                    QVERIFY2(buf.left(n) == whole.mid(at, n), qPrintable(path));
+                    at += n;
+                    if (n == 0 && i == asks.size() - 1) break;
+                }
+            });
+            QCOMPARE(got, number);
+            if (!number) QCOMPARE(at, qint64(content.size()));
+        }
+    }
+
+    // A read that fails in the middle of a file of a share ends with the
+    // failure, never a file shorter than it is: a share that stops
+    // answering (its program stopped, as a server gone) within the
+    // deadline, with 71 naming the drive; a place the disk cannot read with
+    // 57. Once a stopped share goes on, the file is read whole.
+    void aReadThatFailsMidFileIsNoShortFile_data()
+    {
+        QTest::addColumn<QByteArray>("fault"); // how the drive fails half-way
+        QTest::addColumn<QString>("failure");  // number and detail, as it begins
+        QTest::addColumn<bool>("explained");
+        QTest::newRow("FileReader, share stopped")
+            << QByteArray("QUORBIX_LATEFS_STOP_AT") << "71 The drive at C:\\share is not answering"
+            << true;
+        QTest::newRow("FileReader, I/O error")
+            << QByteArray("QUORBIX_LATEFS_EIO_AT") << "57 Input/output error" << false;
+    }
+    void aReadThatFailsMidFileIsNoShortFile()
+    {
+        QFETCH(QByteArray, fault);
+        QFETCH(QString, failure);
+        QFETCH(bool, explained);
+        const QString store = c("store"), point = c("share");
+        QDir().mkpath(store);
+        QDir().mkpath(point);
+        const QByteArray content = noise(3 << 20);
+        put(store + "/big.bin", content);
+        qputenv(fault.constData(), QByteArray::number(content.size() / 2));
+        LateDrive share(store, point, 1 << 20);
+        qunsetenv(fault.constData());
+        if (!share.mounted()) QSKIP(qPrintable(share.why()));
+        const pid_t program = share.program();
+        QVERIFY(program > 0);
+        const auto resume = qScopeGuard([program] { ::kill(program, SIGCONT); });
+        stalls::setDeadline(1000);
+        const auto deadline = qScopeGuard([] { stalls::setDeadline(0); });
+
+        const HeldPath path = plat::unheld("C:\\share\\big.bin");
+        QElapsedTimer clock;
+        clock.start();
+        QString met = "read whole";
+        try {
+            fs::readFile(path);
+        } catch (const FileError& e) {
+            met = QString::number(e.number()) + ' ' + e.detail();
+            QCOMPARE(e.explained(), explained);
+        }
+        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY2(met.startsWith(failure), qPrintable(met));
+
+        if (fault != "QUORBIX_LATEFS_STOP_AT") return;
+        QCOMPARE(::kill(program, SIGCONT), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(stalls::workersRunning(), 0, 30000);
+        QVERIFY(fs::readFile(path) == content);
     }
 
     // A FUSE drive of a disk (fuseblk, as NTFS and exFAT sticks are

@@ -235,11 +235,17 @@ class FileReader {
     qint64 m_limit;
     qint64 m_size = 0;
     qint64 m_done = 0;
-    int m_fd = -1;
-    // On a drive that may stop answering, the descriptor a worker reads
-    // through (stalls.h): its own, so that a read given up on never
-    // reaches a number this reader closed and the system gave again.
+    int m_fd = -1; // on a local drive
+    // On a drive that may stop answering, the descriptor, held by the
+    // workers that read through it too (stalls.h): a read given up on
+    // never reaches a number this reader closed and the system gave again,
+    // and the last close, which asks the drive, is made aside.
     std::shared_ptr<const Fd> m_worker;
+    // There, the block a worker read last (at most 1 MiB), what of it was
+    // handed out, and where in the file the next block starts.
+    QByteArray m_block;
+    qsizetype m_taken = 0;
+    qint64 m_next = 0;
 };
 // Memory that a large read is about to fill from its start. Most of the
 // time of such a read goes into the system handing the memory out (and
