@@ -6,6 +6,8 @@
 #include "platform/winpath.h"
 #include "platform/writesupport.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -675,7 +677,156 @@ QByteArray readBlock(const std::shared_ptr<const Fd>& fd, const QString& host, q
     });
 }
 
+// A read of a file for Qt's readers that failed: kept, so that every later
+// read fails too, and raised by raiseReadFailure. Qt's readers know no
+// FileError, and the windows show only an explained one by its cause.
+class ReadFailure {
+  public:
+    virtual ~ReadFailure() = default;
+    const std::optional<FileError>& failure() const { return m_failure; }
+
+  protected:
+    // Keeps the failure; what the device's errorString says of it.
+    QString fail(const FileError& e)
+    {
+        if (e.explained())
+            m_failure = e;
+        else
+            m_failure =
+                FileError(e.number(), QStringLiteral("reading it failed (%1)").arg(e.detail()),
+                          e.cause(), true, true);
+        return m_failure->detail();
+    }
+
+    std::optional<FileError> m_failure;
+};
+
+// A local file, read as Qt reads one; a failed read stays failed, where
+// QFile forgets it at its next read.
+class LocalFile final : public QFile, public ReadFailure {
+  protected:
+    qint64 readData(char* data, qint64 maxlen) override
+    {
+        if (m_failure) return -1;
+        const qint64 n = QFile::readData(data, maxlen);
+        if (n < 0) setErrorString(fail(plat::FileError(ErrDeviceIO, errorString())));
+        return n;
+    }
+};
+
+// A file of a drive that may stop answering, read as its reader asks for
+// it: each block on a worker (readBlock), the last two blocks held, so a
+// reader that goes back a little or turns between two places of the file
+// (an archive's entries and its directory at the end) asks the drive
+// nothing again. A block that follows the one before on from it is twice
+// its size, up to kBlock: a reader going through the file takes large
+// blocks, one that jumps about small ones.
+class DriveFile final : public QIODevice, public ReadFailure {
+  public:
+    DriveFile(std::shared_ptr<const Fd> fd, const QString& host, qint64 size)
+        : m_fd(std::move(fd)), m_host(host), m_size(size)
+    {
+        // QIODevice's own buffer would hold the bytes a third time.
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    // As it was when opened: asking again would ask the drive.
+    qint64 size() const override { return m_size; }
+    bool seek(qint64 pos) override
+    {
+        if (!QIODevice::seek(pos)) return false;
+        m_pos = pos;
+        return true;
+    }
+
+  protected:
+    qint64 readData(char* data, qint64 maxlen) override
+    {
+        if (m_failure) return -1;
+        // Qt's readers call no code of ours that could take a FileError:
+        // it is kept, and the read fails.
+        qint64 done = 0;
+        try {
+            while (done < maxlen) {
+                const Block* b = blockAt(m_pos, maxlen - done);
+                if (!b) break; // the end of the file
+                const qint64 from = m_pos - b->at;
+                const qint64 n = std::min<qint64>(b->bytes.size() - from, maxlen - done);
+                std::memcpy(data + done, b->bytes.constData() + from, size_t(n));
+                done += n;
+                m_pos += n;
+            }
+        } catch (const FileError& e) {
+            setErrorString(fail(e));
+            return -1;
+        } catch (const std::bad_alloc&) {
+            setErrorString(fail(FileError(ErrOutOfMemory,
+                                          QStringLiteral("there is not enough memory to read it"),
+                                          FileCause::Unspecified, true, true)));
+            return -1;
+        }
+        return done;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    struct Block {
+        qint64 at = 0;
+        QByteArray bytes;
+    };
+
+    // The block that holds pos, read when none held does; nullptr where the
+    // file ends before pos.
+    const Block* blockAt(qint64 pos, qint64 wanted)
+    {
+        for (Block& b : m_blocks)
+            if (pos >= b.at && pos < b.at + b.bytes.size()) return &b;
+        const Block& last = m_blocks[m_last];
+        const bool onward = !last.bytes.isEmpty() && pos == last.at + last.bytes.size();
+        m_step = onward ? std::min(m_step * 2, kBlock) : kFirstBlock;
+        const qsizetype bytes = qsizetype(std::clamp<qint64>(wanted, m_step, kBlock));
+        // Held in the older block's place only once read: a read that
+        // fails leaves what is held as it was.
+        QByteArray got = readBlock(m_fd, m_host, pos, bytes);
+        if (got.isEmpty()) return nullptr;
+        m_last = 1 - m_last;
+        m_blocks[m_last] = Block{pos, std::move(got)};
+        return &m_blocks[m_last];
+    }
+
+    static constexpr qsizetype kFirstBlock = qsizetype(64) << 10;
+    std::shared_ptr<const Fd> m_fd;
+    QString m_host;
+    qint64 m_size;
+    qint64 m_pos = 0;
+    Block m_blocks[2];
+    int m_last = 0; // the block read last
+    qsizetype m_step = kFirstBlock;
+};
+
 } // namespace
+
+std::unique_ptr<QIODevice> openForReading(const HeldPath& path)
+{
+    const QString host = path.host();
+    Opened opened = stalls::run(host, [path, host] { return openPlainFile(path, host); });
+    if (stalls::driveOf(host))
+        return std::make_unique<DriveFile>(sharedAside(std::move(opened.fd)), host,
+                                           qint64(opened.st.st_size));
+    auto file = std::make_unique<LocalFile>();
+    const int raw = opened.fd.release();
+    if (!file->open(raw, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(raw);
+        raise(ErrPathFileAccess, file->errorString());
+    }
+    return file;
+}
+
+void raiseReadFailure(const QIODevice& file)
+{
+    const auto* read = dynamic_cast<const ReadFailure*>(&file);
+    if (read && read->failure()) throw *read->failure();
+}
 
 FileReader::FileReader(const HeldPath& path, qint64 limit) : m_host(path.host()), m_limit(limit)
 {
