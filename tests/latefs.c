@@ -37,6 +37,13 @@
  * path, before it answers: a step of the test's program then waits on the
  * drive at that very point, until the test sends SIGCONT.
  *
+ * With QUORBIX_LATEFS_STOP_READ_AT set to a byte offset, the first read of
+ * a file that reaches that byte stops the program (SIGSTOP) before it
+ * answers, as a share's server that stops answering in the middle of a
+ * read; once the test resumes it (SIGCONT), it answers and goes on. With
+ * QUORBIX_LATEFS_EIO_AT, every read that reaches that byte fails (EIO), as
+ * a disk that cannot read a place of it.
+ *
  * Without -f it returns once the drive is mounted, and ends when it is
  * unmounted.
  */
@@ -62,6 +69,8 @@ static long long g_limit; /* what a file may hold and still be kept */
 static int g_fromNames;   /* numbers made from the names */
 static int g_log = -1;    /* QUORBIX_LATEFS_LOG */
 static char* g_stopAt;    /* QUORBIX_LATEFS_STOP_AT, until it was asked about */
+static long long g_stopReadAt = -1; /* QUORBIX_LATEFS_STOP_READ_AT, until a read reaches it */
+static long long g_eioAt = -1;      /* QUORBIX_LATEFS_EIO_AT */
 
 /* QUORBIX_LATEFS_SLOW: how slowly the drive answers (see the top). */
 static const char* g_slowFile;
@@ -326,6 +335,11 @@ static int lf_read(const char* path, char* buf, size_t size, off_t off, struct f
 {
     pace("read", 0);
     (void)path;
+    const long long stopAt = __atomic_load_n(&g_stopReadAt, __ATOMIC_SEQ_CST);
+    if (stopAt >= 0 && (long long)off + (long long)size > stopAt &&
+        __atomic_exchange_n(&g_stopReadAt, -1LL, __ATOMIC_SEQ_CST) >= 0)
+        raise(SIGSTOP);
+    if (g_eioAt >= 0 && (long long)off + (long long)size > g_eioAt) return -EIO;
     const ssize_t n = pread((int)fi->fh, buf, size, off);
     return n < 0 ? fail() : (int)n;
 }
@@ -433,6 +447,10 @@ int main(int argc, char* argv[])
     if (log && *log) g_log = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     const char* stopAt = getenv("QUORBIX_LATEFS_STOP_AT");
     if (stopAt && *stopAt) g_stopAt = strdup(stopAt);
+    const char* stopReadAt = getenv("QUORBIX_LATEFS_STOP_READ_AT");
+    if (stopReadAt && *stopReadAt) g_stopReadAt = atoll(stopReadAt);
+    const char* eioAt = getenv("QUORBIX_LATEFS_EIO_AT");
+    if (eioAt && *eioAt) g_eioAt = atoll(eioAt);
     umask(0);
     argv[2] = argv[0];
     return fuse_main(argc - 2, argv + 2, &kOperations, NULL);

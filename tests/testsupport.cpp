@@ -261,6 +261,7 @@ ChildResult inChild(const std::function<QByteArray()>& body, int timeoutSeconds)
     return finishChild(startChild(body), timeoutSeconds);
 }
 
+
 LoopDrive::LoopDrive(const QString& type, int megabytes, const QStringList& mkfsOptions)
 {
     if (::geteuid() != 0) {

@@ -187,7 +187,8 @@ class TempDrives {
 // ("-o", "blkdev,..." mounts it as a disk's drive). Unmounted at the end.
 // Needs the superuser and FUSE; why() says what was missing. A test stops
 // the drive's program (SIGSTOP to program()) to stand for a share that no
-// longer answers.
+// longer answers; tests/latefs.c tells what else its environment sets
+// (slow answers, a stop or a read error at a given place).
 class LateDrive {
   public:
     LateDrive(const QString& backing, const QString& point, qint64 limit,

@@ -2033,9 +2033,7 @@ class TstDrives : public QObject {
             HeldPath("C:" + QString(point).replace('/', '\\') + "\\photos\\a.txt")};
         const auto reads = [](const HeldPath& file) {
             try {
-                QFile f;
-                fs::openForReading(f, file);
-                return f.readAll();
+                return fs::openForReading(file)->readAll();
             } catch (const FileError& e) {
                 return QByteArray::number(e.number());
             }

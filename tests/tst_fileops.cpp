@@ -454,6 +454,22 @@ class ExfatStick {
 
 using testsupport::LateDrive;
 
+// Bytes that differ from one place of a file to the next, so that a byte
+// read from the wrong place shows.
+QByteArray noise(qsizetype size, quint32 seed = 11)
+{
+    QByteArray out(size, Qt::Uninitialized);
+    QRandomGenerator gen(seed);
+    for (qsizetype i = 0; i < size; ++i)
+        out[i] = char(gen.bounded(256));
+    return out;
+}
+
+// The steps of a reader: (where, how many) pairs, where -1 reads on from
+// where the last read ended.
+using ReadSteps = QList<qint64>;
+
+
 // The inode flags of a file or folder that its owner may set and that the
 // tests look at; -1 where they cannot be read.
 constexpr int kOwnersFlags =
@@ -3582,6 +3598,202 @@ class TstFileOps : public QObject {
             QCOMPARE(get(trashed + "/files/s.txt"), QByteArray("on the share"));
             QVERIFY(get(trashed + "/info/s.txt.trashinfo").contains("\nPath=s.txt\n"));
         }
+    }
+
+    // A file of a drive that may stop answering is read for Qt's readers as
+    // they ask for it, a block at a time, and gives every byte where a local
+    // file gives it: across the ends of blocks, back in a block read before,
+    // turning between places, more than a block at once, past its end.
+    void aShareFileReadsAsALocalOne_data()
+    {
+        QTest::addColumn<ReadSteps>("steps");
+        const qint64 mib = 1 << 20, size = 3 * mib + 123;
+        ReadSteps small;
+        for (qint64 at = 0; at < size + 8192; at += 4096)
+            small << -1 << 4096;
+        QTest::newRow("through it in small reads") << small;
+        QTest::newRow("across the ends of blocks")
+            << ReadSteps{mib - 10, 20, 2 * mib - 3, 6, 64 * 1024 - 1, 2};
+        QTest::newRow("back in a block read before")
+            << ReadSteps{10, 100, 2 * mib, 100, 20, 50, 2 * mib + 50, 10, 5, 5};
+        QTest::newRow("three places in turn")
+            << ReadSteps{0, 10, mib + 500, 10, 2 * mib + 900, 10, 0, 10, mib + 400, 200};
+        QTest::newRow("more than a block at once") << ReadSteps{5, 2 * mib + 7, -1, 3 * mib};
+        QTest::newRow("past the end") << ReadSteps{size - 5, 100, -1, 10, size + 10, 10, 0, 1};
+    }
+    void aShareFileReadsAsALocalOne()
+    {
+        QFETCH(ReadSteps, steps);
+        const QString store = c("store"), point = c("share");
+        QDir().mkpath(store);
+        QDir().mkpath(point);
+        const QByteArray content = noise((3 << 20) + 123);
+        put(store + "/big.bin", content);
+        put(c("big.bin"), content);
+        LateDrive share(store, point, 1 << 20);
+        if (!share.mounted()) QSKIP(qPrintable(share.why()));
+        QVERIFY(stalls::driveOf(point).has_value());
+
+        for (const char* path : {"C:\\share\\big.bin", "C:\\big.bin"}) {
+            const std::unique_ptr<QIODevice> file = fs::openForReading(plat::unheld(path));
+            QVERIFY(!file->isSequential());
+            QCOMPARE(file->size(), content.size());
+            for (qsizetype i = 0; i + 1 < steps.size(); i += 2) {
+                if (steps[i] >= 0) QVERIFY(file->seek(steps[i]));
+                const qint64 at = file->pos();
+                const QByteArray got = file->read(steps[i + 1]);
+                const QByteArray expected =
+                    content.mid(qMin(at, qint64(content.size())), steps[i + 1]);
+                QVERIFY2(got == expected, qPrintable(QStringLiteral("%1: %2 bytes at %3, got %4")
+                                                         .arg(path)
+                                                         .arg(steps[i + 1])
+                                                         .arg(at)
+                                                         .arg(got.size())));
+                QCOMPARE(file->pos(), at + got.size());
+            }
+            fs::raiseReadFailure(*file); // nothing failed
+        }
+    }
+
+    // FileReader on such a drive reads a block at a time and hands out what
+    // its reader asks for, as on a local drive: a reading again from the
+    // start, a file that grows past the limit while it is read.
+    void aShareFileReaderHandsOutWhatIsAsked_data()
+    {
+        // Bytes asked for, the last again until the end; 0: back to the start.
+        QTest::addColumn<ReadSteps>("asks");
+        QTest::addColumn<int>("grows");  // bytes the file grows by once open
+        QTest::addColumn<int>("number"); // the error that ends the reading, 0 none
+        const qint64 mib = 1 << 20;
+        QTest::newRow("the mark, then large blocks") << ReadSteps{3, 4 * mib} << 0 << 0;
+        QTest::newRow("small reads") << ReadSteps{4096} << 0 << 0;
+        QTest::newRow("back to the start half-way, then on to the end")
+            << ReadSteps{3, mib, mib / 2, 0, 3, 4 * mib} << 0 << 0;
+        QTest::newRow("grows past the limit while read")
+            << ReadSteps{4 * mib} << (1 << 20) << int(ErrOutOfMemory);
+    }
+    void aShareFileReaderHandsOutWhatIsAsked()
+    {
+        QFETCH(ReadSteps, asks);
+        QFETCH(int, grows);
+        QFETCH(int, number);
+        const QString store = c("store"), point = c("share");
+        QDir().mkpath(store);
+        QDir().mkpath(point);
+        const QByteArray content = noise((3 << 20) + 123), more = noise(grows, 5);
+        LateDrive share(store, point, 1 << 30);
+        if (!share.mounted()) QSKIP(qPrintable(share.why()));
+        const qint64 limit = content.size() + 10;
+
+        for (const QString& host : {store + "/big.bin", c("big.bin")}) {
+            put(host, content);
+            const QString path = host == c("big.bin") ? "C:\\big.bin" : "C:\\share\\big.bin";
+            fs::FileReader file(plat::unheld(path), limit);
+            QCOMPARE(file.size(), content.size());
+            if (grows) {
+                QFile f(host);
+                QVERIFY(f.open(QIODevice::Append));
+                f.write(more);
+            }
+            const QByteArray whole = content + more;
+            qint64 at = 0;
+            const int got = errorOf([&] {
+                for (qsizetype i = 0;; i = std::min(i + 1, asks.size() - 1)) {
+                    const qint64 ask = asks[i];
+                    if (ask == 0) {
+                        file.rewind();
+                        at = 0;
+                        continue;
+                    }
+                    QByteArray buf(ask, Qt::Uninitialized);
+                    const qsizetype n = file.read(buf.data(), ask);
+                    QVERIFY(n <= ask);
+                    QVERIFY2(buf.left(n) == whole.mid(at, n), qPrintable(path));
+                    at += n;
+                    if (n == 0 && i == asks.size() - 1) break;
+                }
+            });
+            QCOMPARE(got, number);
+            if (!number) QCOMPARE(at, qint64(content.size()));
+        }
+    }
+
+    // A read that fails in the middle of a file of a share ends with the
+    // failure for every reader, never a file shorter than it is: a share
+    // that stops answering (its program stopped, as a server gone) within
+    // the deadline, with 71 naming the drive; a place the disk cannot read
+    // with 57. For Qt's readers the failure is explained, since the windows
+    // show those by their cause, and a read that failed fails again. Once
+    // a stopped share goes on, the file is read whole.
+    void aReadThatFailsMidFileIsNoShortFile_data()
+    {
+        QTest::addColumn<bool>("forQt");       // read through openForReading, else FileReader
+        QTest::addColumn<QByteArray>("fault"); // how the drive fails half-way
+        QTest::addColumn<QString>("failure");  // number and detail, as it begins
+        QTest::addColumn<bool>("explained");
+        const QString stopped = "71 The drive at C:\\share is not answering";
+        QTest::newRow("FileReader, share stopped")
+            << false << QByteArray("QUORBIX_LATEFS_STOP_READ_AT") << stopped << true;
+        QTest::newRow("Qt's readers, share stopped")
+            << true << QByteArray("QUORBIX_LATEFS_STOP_READ_AT") << stopped << true;
+        QTest::newRow("FileReader, I/O error")
+            << false << QByteArray("QUORBIX_LATEFS_EIO_AT") << "57 Input/output error" << false;
+        QTest::newRow("Qt's readers, I/O error")
+            << true << QByteArray("QUORBIX_LATEFS_EIO_AT")
+            << "57 reading it failed (Input/output error)" << true;
+    }
+    void aReadThatFailsMidFileIsNoShortFile()
+    {
+        QFETCH(bool, forQt);
+        QFETCH(QByteArray, fault);
+        QFETCH(QString, failure);
+        QFETCH(bool, explained);
+        const QString store = c("store"), point = c("share");
+        QDir().mkpath(store);
+        QDir().mkpath(point);
+        const QByteArray content = noise(3 << 20);
+        put(store + "/big.bin", content);
+        qputenv(fault.constData(), QByteArray::number(content.size() / 2));
+        LateDrive share(store, point, 1 << 20);
+        qunsetenv(fault.constData());
+        if (!share.mounted()) QSKIP(qPrintable(share.why()));
+        const pid_t program = share.program();
+        QVERIFY(program > 0);
+        const auto resume = qScopeGuard([program] { ::kill(program, SIGCONT); });
+        stalls::setDeadline(1000);
+        const auto deadline = qScopeGuard([] { stalls::setDeadline(0); });
+
+        const HeldPath path = plat::unheld("C:\\share\\big.bin");
+        const auto read = [&] {
+            if (!forQt) return fs::readFile(path);
+            const std::unique_ptr<QIODevice> file = fs::openForReading(path);
+            const QByteArray got = file->readAll();
+            try {
+                fs::raiseReadFailure(*file);
+            } catch (const FileError&) {
+                char byte;
+                if (file->seek(0) && file->read(&byte, 1) != -1)
+                    return QByteArray("a failed read read on");
+                throw;
+            }
+            return got;
+        };
+        QElapsedTimer clock;
+        clock.start();
+        QString met = "read whole";
+        try {
+            read();
+        } catch (const FileError& e) {
+            met = QString::number(e.number()) + ' ' + e.detail();
+            QCOMPARE(e.explained(), explained);
+        }
+        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY2(met.startsWith(failure), qPrintable(met));
+
+        if (fault != "QUORBIX_LATEFS_STOP_READ_AT") return;
+        QCOMPARE(::kill(program, SIGCONT), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(stalls::workersRunning(), 0, 30000);
+        QVERIFY(read() == content);
     }
 
     // A FUSE drive of a disk (fuseblk, as NTFS and exFAT sticks are

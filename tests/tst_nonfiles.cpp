@@ -274,9 +274,8 @@ class TstNonFiles : public QObject {
         QVERIFY(QFile::link(host("C:\\real.txt"), host("C:\\link.txt")));
         QVERIFY(Module2::LoadTextFile("C:\\link.txt"));
         QCOMPARE(Textpad::get().txtNote->Text(), QString("through the link"));
-        QFile f;
-        plat::fs::openForReading(f, plat::unheld("C:\\link.txt"));
-        QCOMPARE(f.readAll(), QByteArray("through the link"));
+        QCOMPARE(plat::fs::openForReading(plat::unheld("C:\\link.txt"))->readAll(),
+                 QByteArray("through the link"));
         QVERIFY(m_boxes->boxes.isEmpty());
     }
 };

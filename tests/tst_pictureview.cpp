@@ -13,6 +13,7 @@
 #include "platform/mounts.h"
 #include "platform/picture.h"
 #include "platform/printer.h"
+#include "platform/stalls.h"
 #include "platform/volumes.h"
 
 #include <QDirIterator>
@@ -24,10 +25,12 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <csignal>
 #include <functional>
 #include <memory>
 #include <utility>
 
+using testsupport::LateDrive;
 using testsupport::RecordingMessageBoxes;
 using testsupport::ScriptedDialogs;
 using testsupport::TempDrives;
@@ -111,6 +114,19 @@ struct BoxesWithAStep : RecordingMessageBoxes {
 const QByteArray kGif = QByteArray::fromHex("47494638396104000300f00000ff000000000021f904000000"
                                             "00002c000000000400030000020384"
                                             "8f56003b");
+
+// A picture of grain, which no format packs small: its file is some MB.
+QImage grain(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    QRandomGenerator gen(3);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = 0xFF000000u | gen.bounded(0x1000000u);
+    }
+    return img;
+}
 
 } // namespace
 
@@ -356,6 +372,87 @@ class TstPictureView : public QObject {
         f().mnuBmp_Click();
         QCOMPARE(m_dialogs->shown, QStringList({"open", "open"}));
         QVERIFY(RealView::IsLoaded());
+    }
+
+    // A picture on a share is read as its reader asks for it, and shows as
+    // the same file on a local drive does, in every format.
+    void aPictureOnAShareShowsAsALocalOne_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("bmp") << "bmp";
+        QTest::newRow("jpg") << "jpg";
+        QTest::newRow("gif") << "gif";
+        QTest::newRow("ico") << "ico";
+    }
+    void aPictureOnAShareShowsAsALocalOne()
+    {
+        QFETCH(QString, format);
+        const QString store = host("D:\\store"), point = host("C:\\share");
+        QDir().mkpath(store);
+        QDir().mkpath(point);
+        const QString local = "C:\\Pics\\picture." + format;
+        // Pictures of some MB, read a block after another; an icon holds
+        // no more than 256 x 256.
+        m_drives->mkdir("C:\\Pics");
+        if (format == "gif")
+            m_drives->write(local, kGif);
+        else
+            QVERIFY(grain(format == "ico" ? 256 : 700, format == "ico" ? 256 : 500)
+                        .save(host(local), nullptr, 100));
+        QVERIFY(QFile::copy(host(local), store + "/picture." + format));
+        LateDrive share(store, point, 1 << 20);
+        if (!share.mounted()) QSKIP(qPrintable(share.why()));
+
+        RealView* v = openViewer("C:\\share\\picture." + format);
+        QVERIFY(v);
+        QCOMPARE(v->Caption(), QString("True Size"));
+        const QImage shown = v->Image1->Picture().image;
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown, plat::LoadPicture(plat::unheld(local)).image);
+        QVERIFY(m_boxes->prompts().isEmpty());
+        unloadWindows(); // nothing of the share stays open
+    }
+
+    // A share that stops answering while a picture on it is read is said,
+    // naming the drive, within the deadline, and no part of the picture
+    // shows. Once the share answers again the picture shows whole.
+    void aShareStoppedMidPictureIsSaid()
+    {
+        const QString store = host("D:\\store"), point = host("C:\\share");
+        QDir().mkpath(store);
+        QDir().mkpath(point);
+        QVERIFY(grain(1200, 1000).save(store + "/big.jpg", "JPG", 100));
+        const qint64 size = QFileInfo(store + "/big.jpg").size();
+        QVERIFY(size > (2 << 20));
+        qputenv("QUORBIX_LATEFS_STOP_READ_AT", QByteArray::number(size / 2));
+        LateDrive share(store, point, 1 << 20);
+        qunsetenv("QUORBIX_LATEFS_STOP_READ_AT");
+        if (!share.mounted()) QSKIP(qPrintable(share.why()));
+        const int program = share.program();
+        QVERIFY(program > 0);
+        const auto resume = qScopeGuard([program] { ::kill(program, SIGCONT); });
+        plat::stalls::setDeadline(1000);
+        const auto deadline = qScopeGuard([] { plat::stalls::setDeadline(0); });
+
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!openViewer("C:\\share\\big.jpg"));
+        QVERIFY(clock.elapsed() < 10000);
+        QCOMPARE(m_boxes->prompts().size(), 1);
+        QVERIFY2(m_boxes->prompts().value(0).startsWith(
+                     "Cannot show C:\\share\\big.jpg: The drive at C:\\share is not answering"),
+                 qPrintable(m_boxes->prompts().value(0)));
+
+        QCOMPARE(::kill(program, SIGCONT), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(plat::stalls::workersRunning(), 0, 30000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        RealView* v = openViewer("C:\\share\\big.jpg");
+        QVERIFY(v);
+        QImage whole;
+        QVERIFY(whole.load(store + "/big.jpg"));
+        QCOMPARE(v->Image1->Picture().image, whole);
+        QCOMPARE(m_boxes->prompts().size(), 1);
+        unloadWindows();
     }
 
     // --- zoom steps ---

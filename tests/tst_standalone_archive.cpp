@@ -6,6 +6,7 @@
 #include "mainwindow/form1.h"
 #include "platform/drives.h"
 #include "platform/fileerror.h"
+#include "platform/stalls.h"
 #include "standalone/archiver.h"
 #include "standalone/zipview.h"
 
@@ -17,8 +18,10 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
+using testsupport::LateDrive;
 using testsupport::RecordingMessageBoxes;
 using testsupport::TempDrives;
 
@@ -88,6 +91,45 @@ QByteArray localHeader(const Entry& e, QByteArray* stored)
     return b + e.name + e.extra;
 }
 
+// An entry of the central directory.
+QByteArray centralEntry(const Entry& e, quint32 compressed, quint32 uncompressed, quint32 offset)
+{
+    QByteArray c;
+    le32(c, 0x02014B50);
+    le16(c, 20);
+    le16(c, 20);
+    le16(c, e.flags);
+    le16(c, e.method);
+    le16(c, 0x6000);
+    le16(c, e.date);
+    le32(c, 0x12345678);
+    le32(c, compressed);
+    le32(c, uncompressed);
+    le16(c, quint16(e.name.size()));
+    le16(c, 0);
+    le16(c, 0);
+    le16(c, 0);
+    le16(c, 0);
+    le32(c, 0);
+    le32(c, offset);
+    return c + e.name;
+}
+
+// The end record of a central directory of `entries` entries.
+QByteArray endRecord(int entries, qint64 centralSize, qint64 centralOffset)
+{
+    QByteArray end;
+    le32(end, 0x06054B50);
+    le16(end, 0);
+    le16(end, 0);
+    le16(end, quint16(entries));
+    le16(end, quint16(entries));
+    le32(end, quint32(centralSize));
+    le32(end, quint32(centralOffset));
+    le16(end, 0);
+    return end;
+}
+
 // A whole archive: local entries, a central directory and its end record.
 QByteArray zip(const QList<Entry>& entries)
 {
@@ -96,36 +138,54 @@ QByteArray zip(const QList<Entry>& entries)
         const quint32 offset = quint32(out.size());
         QByteArray stored;
         out += localHeader(e, &stored) + stored;
-        QByteArray c;
-        le32(c, 0x02014B50);
-        le16(c, 20);
-        le16(c, 20);
-        le16(c, e.flags);
-        le16(c, e.method);
-        le16(c, 0x6000);
-        le16(c, e.date);
-        le32(c, 0x12345678);
-        le32(c, quint32(stored.size()));
-        le32(c, quint32(e.data.size()));
-        le16(c, quint16(e.name.size()));
-        le16(c, 0);
-        le16(c, 0);
-        le16(c, 0);
-        le16(c, 0);
-        le32(c, 0);
-        le32(c, offset);
-        central += c + e.name;
+        central += centralEntry(e, quint32(stored.size()), quint32(e.data.size()), offset);
     }
-    QByteArray end;
-    le32(end, 0x06054B50);
-    le16(end, 0);
-    le16(end, 0);
-    le16(end, quint16(entries.size()));
-    le16(end, quint16(entries.size()));
-    le32(end, quint32(central.size()));
-    le32(end, quint32(out.size()));
-    le16(end, 0);
-    return out + central + end;
+    return out + central + endRecord(int(entries.size()), central.size(), out.size());
+}
+
+// An archive of 2 GB that takes no room on the disk: a small entry, a
+// stored entry of 2 GB of zeros (a hole) whose sizes follow its data, as a
+// streaming writer leaves them, so that only the central directory at the
+// end tells them, and a small entry after it. False where it could not be
+// written.
+constexpr quint32 kZeros = 0x80000000u;
+bool writeBigArchive(const QString& host)
+{
+    const Entry first = E("first.txt", "first");
+    Entry zeros = E("zeros.bin", "");
+    zeros.flags = 8; // sizes after the data
+    const Entry after = E("after.txt", "after");
+    QByteArray ignored;
+    const QByteArray head =
+        localHeader(first, &ignored) + first.data + localHeader(zeros, &ignored);
+    const qint64 zerosAt = localHeader(first, &ignored).size() + first.data.size();
+    QByteArray tail;
+    le32(tail, 0x08074B50);
+    le32(tail, 0);
+    le32(tail, kZeros);
+    le32(tail, kZeros);
+    const qint64 afterAt = head.size() + qint64(kZeros) + tail.size();
+    tail += localHeader(after, &ignored) + after.data;
+    const qint64 centralAt = head.size() + qint64(kZeros) + tail.size();
+    const QByteArray central = centralEntry(first, 5, 5, 0) +
+                               centralEntry(zeros, kZeros, kZeros, quint32(zerosAt)) +
+                               centralEntry(after, 5, 5, quint32(afterAt));
+    tail += central + endRecord(3, central.size(), centralAt);
+    QFile f(host);
+    return f.open(QIODevice::WriteOnly) && f.write(head) == head.size() &&
+           f.seek(head.size() + qint64(kZeros)) && f.write(tail) == tail.size();
+}
+
+// A figure of one of the process's own files in /proc ("VmHWM:" of status,
+// in kB; "rchar:" of io, in bytes); -1 where it is not there.
+qint64 procFigure(const char* file, const QByteArray& name)
+{
+    QFile f(QStringLiteral("/proc/self/") + file);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ')[0].toLongLong();
+    return -1;
 }
 
 QString date(int y, int m, int d)
@@ -403,6 +463,97 @@ class TstStandaloneArchive : public QObject {
         }
         QCOMPARE(number, 53);
         QCOMPARE(list.ItemCount(), 2);
+    }
+
+    // An archive on a share is read as its listing asks for it: a 2 GB one
+    // is listed reading a little of it and holding little memory, where a
+    // copy of the whole archive in memory first read all of it.
+    void aBigArchiveOnAShareIsListedAsItIsRead()
+    {
+        const QString store = host("D:\\store"), point = host("C:\\share");
+        QDir().mkpath(store);
+        QDir().mkpath(point);
+        QVERIFY(writeBigArchive(store + "/big.zip"));
+        LateDrive share(store, point, 1 << 20);
+        if (!share.mounted()) QSKIP(qPrintable(share.why()));
+        plat::ListView list(nullptr, "list");
+
+        QFile clear("/proc/self/clear_refs"); // the peak starts again from here
+        QVERIFY(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1);
+        clear.close();
+        const qint64 peakBefore = procFigure("status", "VmHWM:");
+        const qint64 readBefore = procFigure("io", "rchar:");
+        Archiver::ListZipEntries(plat::unheld("C:\\share\\big.zip"), list);
+        const qint64 peakMore = (procFigure("status", "VmHWM:") - peakBefore) << 10;
+        const qint64 readMore = procFigure("io", "rchar:") - readBefore;
+
+        QCOMPARE(rows(list), (QStringList{"first.txt|5|" + date(1998, 1, 5),
+                                          "zeros.bin|2147483648|" + date(1998, 1, 5),
+                                          "after.txt|5|" + date(1998, 1, 5)}));
+        QVERIFY2(peakBefore > 0 && peakMore < (64 << 20),
+                 qPrintable(QString::number(peakMore >> 20) + " MiB more at the peak"));
+        QVERIFY2(readBefore >= 0 && readMore < (64 << 20),
+                 qPrintable(QString::number(readMore >> 20) + " MiB read"));
+    }
+
+    // A read that fails while the window lists an archive on a share (the
+    // share stopped answering, a place its disk cannot read) is said,
+    // naming its cause, within the deadline; the rows read before stay.
+    // Once a stopped share answers again the archive lists whole.
+    void aReadThatFailsMidListingIsSaid_data()
+    {
+        QTest::addColumn<QByteArray>("fault"); // how the drive fails past the first entry
+        QTest::addColumn<QString>("message");  // as it begins
+        QTest::newRow("share stopped")
+            << QByteArray("QUORBIX_LATEFS_STOP_READ_AT")
+            << "Cannot list C:\\share\\big.zip: The drive at C:\\share is not answering";
+        QTest::newRow("I/O error")
+            << QByteArray("QUORBIX_LATEFS_EIO_AT")
+            << "Cannot list C:\\share\\big.zip: reading it failed (Input/output error).";
+    }
+    void aReadThatFailsMidListingIsSaid()
+    {
+        QFETCH(QByteArray, fault);
+        QFETCH(QString, message);
+        const QString store = host("D:\\store"), point = host("C:\\share");
+        QDir().mkpath(store);
+        QDir().mkpath(point);
+        QVERIFY(writeBigArchive(store + "/big.zip"));
+        // Past the first entry, before the directory at the end.
+        qputenv(fault.constData(), QByteArray::number(qint64(1) << 30));
+        LateDrive share(store, point, 1 << 20);
+        qunsetenv(fault.constData());
+        if (!share.mounted()) QSKIP(qPrintable(share.why()));
+        const int program = share.program();
+        QVERIFY(program > 0);
+        const auto resume = qScopeGuard([program] { ::kill(program, SIGCONT); });
+        plat::stalls::setDeadline(1000);
+        const auto deadline = qScopeGuard([] { plat::stalls::setDeadline(0); });
+        show(1, "C:\\share");
+        selectFile(1, "big.zip");
+        ZipView& z = ZipView::get();
+        const auto names = [&z] {
+            QStringList out;
+            for (int i = 0; i < z.Listview1->ItemCount(); ++i)
+                out.append(z.Listview1->Item(i)->text(0));
+            return out;
+        };
+
+        QElapsedTimer clock;
+        clock.start();
+        z.Command1->Press();
+        QVERIFY(clock.elapsed() < 10000);
+        QCOMPARE(names(), QStringList{"first.txt"});
+        QCOMPARE(m_boxes->prompts().size(), 1);
+        QVERIFY2(m_boxes->prompts().value(0).startsWith(message),
+                 qPrintable(m_boxes->prompts().value(0)));
+
+        if (fault != "QUORBIX_LATEFS_STOP_READ_AT") return;
+        QCOMPARE(::kill(program, SIGCONT), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(plat::stalls::workersRunning(), 0, 30000);
+        z.Command1->Press();
+        QCOMPARE(names(), (QStringList{"first.txt", "zeros.bin", "after.txt"}));
+        QCOMPARE(m_boxes->prompts().size(), 1);
     }
 
     // --- the window ---

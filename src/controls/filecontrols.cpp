@@ -396,7 +396,21 @@ FileListBox::FileListBox(QWidget* parent, const char* name) : RowsView(parent)
 void FileListBox::setPath(const QString& path)
 {
     const QString target = asFolderPath(path);
-    if (!plat::fs::folderExists(target)) plat::raise(plat::ErrPathNotFound);
+    bool exists = false;
+    try {
+        exists = plat::fs::folderExists(target);
+    } catch (const plat::FileError& e) {
+        // A drive that does not answer: the list stands on the folder asked
+        // for and shows nothing of it, as the folder list does, never the
+        // files of the folder it showed before.
+        if (e.cause() == plat::FileCause::NotAnswering) {
+            m_path = target;
+            m_volume = plat::HeldPath(target).volume();
+            showNames({});
+        }
+        throw;
+    }
+    if (!exists) plat::raise(plat::ErrPathNotFound);
     m_path = target;
     m_volume = plat::HeldPath(target).volume();
     showNames(readingOf(held(), plat::fs::Reread::WhenChanged));

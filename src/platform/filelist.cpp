@@ -19,7 +19,6 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -482,57 +481,6 @@ bool sameFile(const QString& a, const QString& b)
 {
     struct stat sa, sb;
     return statPath(a, sa) && statPath(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-namespace {
-
-// The file a path names, opened and checked to be a plain file.
-Fd openPlainFile(const HeldPath& path, const QString& host)
-{
-    // Non-blocking until it is known to be a file: a pipe must not hang us.
-    Fd fd(detail::openHeld(path, host, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.valid()) raiseOpenErrno(errno, host);
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0) raiseErrno(errno, host);
-    if (!S_ISREG(st.st_mode)) raiseExplained(ErrPathFileAccess, notAFileText(st.st_mode));
-    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-// The content of a file on a drive that may stop answering, read whole on
-// the worker into memory of the program's own: Qt's classes then read it
-// on the window's thread with no call to that drive.
-Fd inMemory(const Fd& file, const QString& host)
-{
-    Fd mem(::memfd_create("quorbix-read", MFD_CLOEXEC));
-    if (!mem.valid()) raiseErrno(errno, host);
-    QByteArray buf(1 << 16, Qt::Uninitialized);
-    for (;;) {
-        const ssize_t n = ::read(file.get(), buf.data(), size_t(buf.size()));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) raiseErrno(errno, host);
-        if (n == 0) break;
-        stalls::answering();
-        if (!detail::writeAll(mem.get(), buf.constData(), n)) raiseErrno(errno, host);
-    }
-    ::lseek(mem.get(), 0, SEEK_SET);
-    return mem;
-}
-
-} // namespace
-
-void openForReading(QFile& file, const HeldPath& path)
-{
-    const QString host = path.host();
-    Fd fd = stalls::run(host, [path, host] {
-        Fd opened = openPlainFile(path, host);
-        return stalls::detail::onWorker() ? inMemory(opened, host) : std::move(opened);
-    });
-    const int raw = fd.release();
-    if (!file.open(raw, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(raw);
-        raise(ErrPathFileAccess, file.errorString());
-    }
 }
 
 } // namespace plat::fs

@@ -6,6 +6,8 @@
 #include "platform/winpath.h"
 #include "platform/writesupport.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -616,42 +618,246 @@ void removeFile(const QString& winPath)
     stalls::run(hostOr(winPath), [winPath] { removeFileNow(winPath); });
 }
 
+namespace {
+
+// A file opened for reading, and its look when it was opened.
+struct Opened {
+    Fd fd;
+    struct stat st {};
+};
+
+// The file a path names, opened and checked to be a plain file.
+Opened openPlainFile(const HeldPath& path, const QString& host)
+{
+    // Non-blocking until it is known to be a file: the open of a named
+    // pipe with no writer would wait for one for good.
+    Opened o;
+    o.fd.reset(openHeld(path, host, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!o.fd.valid()) raiseOpenErrno(errno, host);
+    if (::fstat(o.fd.get(), &o.st) != 0) raiseErrno(errno, host);
+    // A device or a pipe never ends, or ends when someone else says so.
+    if (!S_ISREG(o.st.st_mode)) raiseExplained(ErrPathFileAccess, notAFileText(o.st.st_mode));
+    ::fcntl(o.fd.get(), F_SETFL, ::fcntl(o.fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return o;
+}
+
+// A descriptor of a file on a drive that may stop answering, shared by its
+// reader and the workers that read for it (stalls.h), so that a read given
+// up on never reaches a number the reader closed and the system gave
+// again. The last to let it go closes it on a thread of its own: a close
+// asks the drive (FUSE's flush, a network drive's close), which would hold
+// the window's thread for good where the drive stopped answering. Nothing
+// waits for that close: a file only read has nothing left to tell.
+std::shared_ptr<const Fd> sharedAside(Fd fd)
+{
+    return std::shared_ptr<const Fd>(new Fd(std::move(fd)), [](const Fd* held) {
+        Fd last(const_cast<Fd*>(held)->release());
+        delete held;
+        try {
+            std::thread([fd = std::move(last)]() mutable { fd.reset(); }).detach();
+        } catch (const std::system_error&) {
+            // No thread to be had: closed here, as before.
+        }
+    });
+}
+
+// The most of a file one worker reads (stalls.h): a big file is a thread
+// per MiB, not one per small read of its reader.
+constexpr qsizetype kBlock = qsizetype(1) << 20;
+// The steps of a worker's read, each told as an answer: a slow link still
+// answers each within the deadline.
+constexpr qsizetype kStep = qsizetype(64) << 10;
+
+// Up to `bytes` bytes of the file from offset `at`, fewer only where it
+// ends. Where the file's drive may stop answering, read on a worker
+// through a descriptor of the reader's that the worker holds too, into
+// memory of the worker's own, handed over once read: a read given up on
+// writes nowhere the caller still uses, and never reaches a descriptor
+// number that was closed and given again.
+QByteArray readBlock(const std::shared_ptr<const Fd>& fd, const QString& host, qint64 at,
+                     qsizetype bytes)
+{
+    return stalls::run(host, [fd, host, at, bytes] {
+        QByteArray out(bytes, Qt::Uninitialized);
+        qsizetype got = 0;
+        while (got < bytes) {
+            const size_t step = size_t(std::min(bytes - got, kStep));
+            const ssize_t n = ::pread(fd->get(), out.data() + got, step, off_t(at + got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) raiseErrno(errno, host);
+            if (n == 0) break;
+            got += qsizetype(n);
+            stalls::answering();
+        }
+        out.truncate(got);
+        return out;
+    });
+}
+
+// A read of a file for Qt's readers that failed: kept, so that every later
+// read fails too, and raised by raiseReadFailure. Qt's readers know no
+// FileError, and the windows show only an explained one by its cause.
+class ReadFailure {
+  public:
+    virtual ~ReadFailure() = default;
+    const std::optional<FileError>& failure() const { return m_failure; }
+
+  protected:
+    // Keeps the failure; what the device's errorString says of it.
+    QString fail(const FileError& e)
+    {
+        if (e.explained())
+            m_failure = e;
+        else
+            m_failure =
+                FileError(e.number(), QStringLiteral("reading it failed (%1)").arg(e.detail()),
+                          e.cause(), true, true);
+        return m_failure->detail();
+    }
+
+    std::optional<FileError> m_failure;
+};
+
+// A local file, read as Qt reads one; a failed read stays failed, where
+// QFile forgets it at its next read.
+class LocalFile final : public QFile, public ReadFailure {
+  protected:
+    qint64 readData(char* data, qint64 maxlen) override
+    {
+        if (m_failure) return -1;
+        const qint64 n = QFile::readData(data, maxlen);
+        if (n < 0) setErrorString(fail(plat::FileError(ErrDeviceIO, errorString())));
+        return n;
+    }
+};
+
+// A file of a drive that may stop answering, read as its reader asks for
+// it: each block on a worker (readBlock), the last two blocks held, so a
+// reader that goes back a little or turns between two places of the file
+// (an archive's entries and its directory at the end) asks the drive
+// nothing again. A block that follows the one before on from it is twice
+// its size, up to kBlock: a reader going through the file takes large
+// blocks, one that jumps about small ones.
+class DriveFile final : public QIODevice, public ReadFailure {
+  public:
+    DriveFile(std::shared_ptr<const Fd> fd, const QString& host, qint64 size)
+        : m_fd(std::move(fd)), m_host(host), m_size(size)
+    {
+        // QIODevice's own buffer would hold the bytes a third time.
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return false; }
+    // As it was when opened: asking again would ask the drive.
+    qint64 size() const override { return m_size; }
+    bool seek(qint64 pos) override
+    {
+        if (!QIODevice::seek(pos)) return false;
+        m_pos = pos;
+        return true;
+    }
+
+  protected:
+    qint64 readData(char* data, qint64 maxlen) override
+    {
+        if (m_failure) return -1;
+        // Qt's readers call no code of ours that could take a FileError:
+        // it is kept, and the read fails.
+        qint64 done = 0;
+        try {
+            while (done < maxlen) {
+                const Block* b = blockAt(m_pos, maxlen - done);
+                if (!b) break; // the end of the file
+                const qint64 from = m_pos - b->at;
+                const qint64 n = std::min<qint64>(b->bytes.size() - from, maxlen - done);
+                std::memcpy(data + done, b->bytes.constData() + from, size_t(n));
+                done += n;
+                m_pos += n;
+            }
+        } catch (const FileError& e) {
+            setErrorString(fail(e));
+            return -1;
+        } catch (const std::bad_alloc&) {
+            setErrorString(fail(FileError(ErrOutOfMemory,
+                                          QStringLiteral("there is not enough memory to read it"),
+                                          FileCause::Unspecified, true, true)));
+            return -1;
+        }
+        return done;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+  private:
+    struct Block {
+        qint64 at = 0;
+        QByteArray bytes;
+    };
+
+    // The block that holds pos, read when none held does; nullptr where the
+    // file ends before pos.
+    const Block* blockAt(qint64 pos, qint64 wanted)
+    {
+        for (Block& b : m_blocks)
+            if (pos >= b.at && pos < b.at + b.bytes.size()) return &b;
+        const Block& last = m_blocks[m_last];
+        const bool onward = !last.bytes.isEmpty() && pos == last.at + last.bytes.size();
+        m_step = onward ? std::min(m_step * 2, kBlock) : kFirstBlock;
+        const qsizetype bytes = qsizetype(std::clamp<qint64>(wanted, m_step, kBlock));
+        // Held in the older block's place only once read: a read that
+        // fails leaves what is held as it was.
+        QByteArray got = readBlock(m_fd, m_host, pos, bytes);
+        if (got.isEmpty()) return nullptr;
+        m_last = 1 - m_last;
+        m_blocks[m_last] = Block{pos, std::move(got)};
+        return &m_blocks[m_last];
+    }
+
+    static constexpr qsizetype kFirstBlock = qsizetype(64) << 10;
+    std::shared_ptr<const Fd> m_fd;
+    QString m_host;
+    qint64 m_size;
+    qint64 m_pos = 0;
+    Block m_blocks[2];
+    int m_last = 0; // the block read last
+    qsizetype m_step = kFirstBlock;
+};
+
+} // namespace
+
+std::unique_ptr<QIODevice> openForReading(const HeldPath& path)
+{
+    const QString host = path.host();
+    Opened opened = stalls::run(host, [path, host] { return openPlainFile(path, host); });
+    if (stalls::driveOf(host))
+        return std::make_unique<DriveFile>(sharedAside(std::move(opened.fd)), host,
+                                           qint64(opened.st.st_size));
+    auto file = std::make_unique<LocalFile>();
+    const int raw = opened.fd.release();
+    if (!file->open(raw, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(raw);
+        raise(ErrPathFileAccess, file->errorString());
+    }
+    return file;
+}
+
+void raiseReadFailure(const QIODevice& file)
+{
+    const auto* read = dynamic_cast<const ReadFailure*>(&file);
+    if (read && read->failure()) throw *read->failure();
+}
+
 FileReader::FileReader(const HeldPath& path, qint64 limit) : m_host(path.host()), m_limit(limit)
 {
-    struct Opened {
-        Fd fd;
-        struct stat st {};
-    };
     const QString host = m_host;
-    Opened opened = stalls::run(host, [path, host] {
-        // Non-blocking until it is known to be a file: the open of a named
-        // pipe with no writer would wait for one for good.
-        Opened o;
-        o.fd.reset(openHeld(path, host, O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-        if (!o.fd.valid()) raiseOpenErrno(errno, host);
-        if (::fstat(o.fd.get(), &o.st) != 0) raiseErrno(errno, host);
-        // A device or a pipe never ends, or ends when someone else says so.
-        if (!S_ISREG(o.st.st_mode)) raiseExplained(ErrPathFileAccess, notAFileText(o.st.st_mode));
-        ::fcntl(o.fd.get(), F_SETFL, ::fcntl(o.fd.get(), F_GETFL) & ~O_NONBLOCK);
-        return o;
-    });
-    m_fd = opened.fd.release();
-    if (stalls::driveOf(host)) {
-        // A second descriptor of the same open file (one offset): nothing
-        // is asked of the drive.
-        auto worker = std::make_shared<Fd>(::fcntl(m_fd, F_DUPFD_CLOEXEC, 0));
-        if (!worker->valid()) {
-            const int e = errno;
-            ::close(m_fd);
-            raiseErrno(e, m_host);
-        }
-        m_worker = std::move(worker);
-    }
+    Opened opened = stalls::run(host, [path, host] { return openPlainFile(path, host); });
+    if (stalls::driveOf(host))
+        m_worker = sharedAside(std::move(opened.fd));
+    else
+        m_fd = opened.fd.release();
     struct Guard {
         int* fd;
         ~Guard()
         {
-            if (fd) ::close(*fd);
+            if (fd && *fd >= 0) ::close(*fd);
         }
     } guard{&m_fd}; // a constructor that throws runs no destructor
     m_size = opened.st.st_size;
@@ -666,51 +872,52 @@ FileReader::FileReader(const HeldPath& path, qint64 limit) : m_host(path.host())
 
 FileReader::~FileReader()
 {
-    ::close(m_fd);
+    if (m_fd >= 0) ::close(m_fd);
 }
 
 qsizetype FileReader::read(char* into, qsizetype max)
 {
-    for (;;) {
-        ssize_t n = 0;
-        if (m_worker) {
-            // Into memory of the worker's own, handed over once read: a read
-            // given up on writes nowhere the caller still uses.
-            const std::shared_ptr<const Fd> fd = m_worker;
-            const qsizetype step = std::min<qsizetype>(max, qsizetype(1) << 16);
-            const auto got = stalls::run(m_host, [fd, step] {
-                std::pair<int, QByteArray> out{0, QByteArray(step, Qt::Uninitialized)};
-                ssize_t r;
-                do
-                    r = ::read(fd->get(), out.second.data(), size_t(step));
-                while (r < 0 && errno == EINTR);
-                out.first = r < 0 ? errno : 0;
-                out.second.truncate(r < 0 ? 0 : qsizetype(r));
-                return out;
-            });
-            errno = got.first;
-            n = got.first ? -1 : ssize_t(got.second.size());
-            if (n > 0) std::memcpy(into, got.second.constData(), size_t(n));
-        } else {
-            n = ::read(m_fd, into, size_t(max));
+    qsizetype n = 0;
+    if (m_worker) {
+        // A block at a time from the worker, handed out as the caller asks.
+        if (m_taken == m_block.size() && max > 0) {
+            m_block = readBlock(m_worker, m_host, m_next, kBlock);
+            m_next += m_block.size();
+            m_taken = 0;
         }
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            raiseErrno(errno, m_host);
+        n = std::min(max, m_block.size() - m_taken);
+    } else {
+        for (;;) {
+            const ssize_t got = ::read(m_fd, into, size_t(max));
+            if (got >= 0) {
+                n = qsizetype(got);
+                break;
+            }
+            if (errno != EINTR) raiseErrno(errno, m_host);
         }
-        // A file that grows while it is read is held to the same limit.
-        if (m_limit >= 0 && m_done + n > m_limit)
-            raiseExplained(ErrOutOfMemory, QStringLiteral("the file is over %1, more than the %1 "
-                                                          "that can be held in memory here")
-                                               .arg(sizeText(m_limit)));
-        m_done += n;
-        return qsizetype(n);
     }
+    // A file that grows while it is read is held to the same limit.
+    if (m_limit >= 0 && m_done + n > m_limit)
+        raiseExplained(ErrOutOfMemory, QStringLiteral("the file is over %1, more than the %1 "
+                                                      "that can be held in memory here")
+                                           .arg(sizeText(m_limit)));
+    if (m_worker && n > 0) {
+        std::memcpy(into, m_block.constData() + m_taken, size_t(n));
+        m_taken += n;
+    }
+    m_done += n;
+    return n;
 }
 
 void FileReader::rewind()
 {
-    if (::lseek(m_fd, 0, SEEK_SET) != 0) raiseErrno(errno, m_host);
+    if (m_worker) {
+        m_block.clear();
+        m_taken = 0;
+        m_next = 0;
+    } else if (::lseek(m_fd, 0, SEEK_SET) != 0) {
+        raiseErrno(errno, m_host);
+    }
     m_done = 0;
 }
 

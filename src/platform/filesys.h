@@ -4,7 +4,7 @@
 #include "platform/heldpath.h"
 
 #include <QByteArray>
-#include <QFile>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -84,13 +84,9 @@ bool plainFileExists(const QString& winPath);
 qint64 fileLength(const QString& winPath); // throws 53
 // True when both paths name one file (device and inode), under any name.
 bool sameFile(const QString& a, const QString& b);
-// Opens a file for reading by its exact name; Qt's own classes read from it.
-// Throws 53/76 when it is missing, 70 when it cannot be read, 75 for a folder
-// or anything else that is not a plain file (explained: what it is). The
-// kind is taken from the opened file, which never waits for a pipe's
-// writer, so a name that changed since it was listed is judged as it is
-// now. A link to a plain file is followed.
-//
+
+// --- changes and reads (fileops.cpp) ---
+
 // Every step that reads or changes a file takes a HeldPath: it opens the
 // path's folder, checks that descriptor against the held volume
 // (HeldPath::checkOpened: 68 when it is another, nothing touched), and
@@ -98,9 +94,6 @@ bool sameFile(const QString& a, const QString& b);
 // changes nothing the step reaches. A path the program does not hold
 // (typed by the user, one of its own files) is handed as plat::unheld(),
 // which says so where it is written, and is taken as it stands.
-void openForReading(QFile& file, const HeldPath& path);
-
-// --- changes (fileops.cpp) ---
 
 // Copies a file. The source is opened first and checked on what was
 // opened: anything but a plain file (a pipe, a socket, a device, also
@@ -227,6 +220,25 @@ void makeFolder(const HeldPath& path);
 void removeFolder(const HeldPath& path);
 void removeFile(const QString& winPath); // permanent; only for our own temporary files
 
+// Opens a file for reading by its exact name; Qt's own classes read from
+// it (a read-only device with random access). Throws 53/76 when it is
+// missing, 70 when it cannot be read, 75 for a folder or anything else
+// that is not a plain file (explained: what it is). The kind is taken from
+// the opened file, which never waits for a pipe's writer, so a name that
+// changed since it was listed is judged as it is now. A link to a plain
+// file is followed. A file of a drive that may stop answering (stalls.h)
+// is read as its reader asks for it: a block of at most 1 MiB at a time,
+// each on a worker, at most two blocks held; a local file is read
+// directly.
+std::unique_ptr<QIODevice> openForReading(const HeldPath& path);
+// What a read of a file from openForReading failed on, raised as that
+// FileError, explained (71 for a drive that stopped answering, 57 for a
+// disk that could not read it, ...); nothing while every read succeeded.
+// Qt's readers take a failed read for the end of the file (a picture then
+// shows its top part, a listing ends early), so a caller asks here before
+// it trusts what they made of the bytes. Once a read has failed, every
+// later read fails too.
+void raiseReadFailure(const QIODevice& file);
 // The whole file, refused as openForReading refuses what is not a plain
 // file. With a limit, a file longer than limit bytes is refused with 7
 // (explained: its size) before anything is read; a failed allocation is 7 too.
@@ -256,11 +268,17 @@ class FileReader {
     qint64 m_limit;
     qint64 m_size = 0;
     qint64 m_done = 0;
-    int m_fd = -1;
-    // On a drive that may stop answering, the descriptor a worker reads
-    // through (stalls.h): its own, so that a read given up on never
-    // reaches a number this reader closed and the system gave again.
+    int m_fd = -1; // on a local drive
+    // On a drive that may stop answering, the descriptor, held by the
+    // workers that read through it too (stalls.h): a read given up on
+    // never reaches a number this reader closed and the system gave again,
+    // and the last close, which asks the drive, is made aside.
     std::shared_ptr<const Fd> m_worker;
+    // There, the block a worker read last (at most 1 MiB), what of it was
+    // handed out, and where in the file the next block starts.
+    QByteArray m_block;
+    qsizetype m_taken = 0;
+    qint64 m_next = 0;
 };
 // Memory that a large read is about to fill from its start. Most of the
 // time of such a read goes into the system handing the memory out (and

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 #include <unistd.h>
 
@@ -64,7 +65,7 @@ QSizeF metafileInches(const QByteArray& head)
     return {std::abs(right - left) / double(inch), std::abs(bottom - top) / double(inch)};
 }
 
-Picture loadMetafile(QFile& file, const QByteArray& head)
+Picture loadMetafile(QIODevice& file, const QByteArray& head)
 {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("wmf2gd"));
     if (tool.isEmpty()) raise(ErrInvalidPicture, QStringLiteral("wmf2gd is not installed"));
@@ -77,7 +78,9 @@ Picture loadMetafile(QFile& file, const QByteArray& head)
     {
         QFile copy(hostPath);
         file.seek(0);
-        if (!copy.open(QIODevice::WriteOnly) || copy.write(file.readAll()) < 0)
+        const QByteArray bytes = file.readAll();
+        fs::raiseReadFailure(file);
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(bytes) < 0)
             raise(ErrInvalidPicture, QStringLiteral("cannot read the metafile"));
     }
     QStringList args{QStringLiteral("-t"), QStringLiteral("png")};
@@ -135,21 +138,26 @@ Picture LoadPicture(const HeldPath& winPath)
     }();
     Q_UNUSED(limitSet);
 
-    QFile file;
+    std::unique_ptr<QIODevice> file;
     try {
-        fs::openForReading(file, winPath); // by its exact name
+        file = fs::openForReading(winPath); // by its exact name
     } catch (const FileError& e) {
         // A name that is no file at all keeps its explanation.
         if (e.number() == ErrFileNotFound || e.number() == ErrPathNotFound || e.explained()) throw;
         raise(e.number() == ErrPathFileAccess ? int(ErrInvalidPicture) : int(ErrPermissionDenied));
     }
-    const QByteArray head = file.read(64);
-    if (isMetafile(head)) return loadMetafile(file, head);
-    file.seek(0);
-    QImageReader reader(&file);
+    const QByteArray head = file->read(64);
+    fs::raiseReadFailure(*file);
+    if (isMetafile(head)) return loadMetafile(*file, head);
+    file->seek(0);
+    QImageReader reader(file.get());
     reader.setDecideFormatFromContent(true);
     const QSize size = reader.size(); // from the header, before decoding
     QImage image = reader.read();
+    // A read that failed part-way is that failure (a drive that stopped
+    // answering, a disk that could not read it), not the part of the
+    // picture that came before it, nor a file that is no picture.
+    fs::raiseReadFailure(*file);
     if (image.isNull()) {
         // A picture whose header is sound but whose pixels do not fit: the
         // reader's limit or the memory refused it. Said as such, not as "no

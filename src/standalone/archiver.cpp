@@ -4,13 +4,14 @@
 #include "platform/filesys.h"
 
 #include <QDate>
-#include <QFile>
+#include <QIODevice>
 #include <QLocale>
 #include <QStringDecoder>
 
 #include <algorithm>
 #include <cerrno>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace Archiver {
@@ -66,15 +67,16 @@ QString decodeName(const QByteArray& bytes)
 }
 
 // Reads exactly n bytes at the current position; fewer at the end of file.
-QByteArray readUpTo(QFile& f, qint64 n)
+// A read that failed is that failure, not an end of the archive.
+QByteArray readUpTo(QIODevice& f, qint64 n)
 {
     QByteArray b = f.read(n);
-    if (f.error() != QFileDevice::NoError) plat::raise(plat::ErrDeviceIO);
+    plat::fs::raiseReadFailure(f);
     return b;
 }
 
 // n bytes at pos, or fewer where the file ends first.
-QByteArray readAt(QFile& f, quint64 pos, qint64 n)
+QByteArray readAt(QIODevice& f, quint64 pos, qint64 n)
 {
     if (pos > quint64(f.size()) || !f.seek(qint64(pos))) return QByteArray();
     return readUpTo(f, n);
@@ -126,7 +128,7 @@ void applyZip64Extra(const QByteArray& extra, CentralSizes& sizes, quint64& offs
 // record where there is one). Empty when the archive has none that can be
 // found. Every read is bounded: the end record is looked for in the last
 // 64 KiB, and each central entry costs at least its 46 fixed bytes.
-CentralDirectory readCentralDirectory(QFile& f)
+CentralDirectory readCentralDirectory(QIODevice& f)
 {
     CentralDirectory dir;
     const quint64 fileSize = quint64(f.size());
@@ -217,8 +219,8 @@ QString DateText(quint16 dosDate)
 
 void ListZipEntries(const plat::HeldPath& path, plat::ListView& list)
 {
-    QFile f;
-    plat::fs::openForReading(f, path);
+    const std::unique_ptr<QIODevice> file = plat::fs::openForReading(path);
+    QIODevice& f = *file;
     const qint64 fileSize = f.size();
     // Read only when a local header cannot tell its entry's sizes.
     std::optional<CentralDirectory> central;

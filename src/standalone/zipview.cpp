@@ -171,8 +171,7 @@ ZipView::CopyResult ZipView::CopyEntry(const QString& name, const QString& folde
             // What the name is now, opened without waiting: a named pipe or
             // a device is no file of the archive, and another folder would
             // not make it one.
-            QFile probe;
-            plat::fs::openForReading(probe, plat::unheld(source));
+            plat::fs::openForReading(plat::unheld(source));
         } catch (const plat::FileError& e) {
             if (!e.explained()) throw;
             if (why) *why = e.detail();
