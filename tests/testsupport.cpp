@@ -261,6 +261,68 @@ ChildResult inChild(const std::function<QByteArray()>& body, int timeoutSeconds)
     return finishChild(startChild(body), timeoutSeconds);
 }
 
+LateDrive::LateDrive(const QString& backing, const QString& point, qint64 limit,
+                     bool numbersFromNames, const QStringList& options)
+    : m_point(point)
+{
+#ifdef QUORBIX_LATEFS
+    QStringList args = QStringList{backing, QString::number(limit), point} + options;
+    if (numbersFromNames) args.prepend("--numbers-from-names");
+    const auto mount = [&args] {
+        QProcess p;
+        p.start(QStringLiteral(QUORBIX_LATEFS), args);
+        return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0; // it returns once mounted
+    };
+    if (::geteuid() != 0)
+        m_why = "a drive is mounted only as the superuser";
+    else if (::access("/dev/fuse", R_OK | W_OK) != 0)
+        m_why = "no FUSE here";
+    else if (!mount())
+        m_why = "the FUSE drive could not be mounted";
+    else
+        m_mounted = true;
+#else
+    Q_UNUSED(backing);
+    Q_UNUSED(limit);
+    Q_UNUSED(numbersFromNames);
+    Q_UNUSED(options);
+    m_why = "built without fuse3";
+#endif
+}
+
+LateDrive::~LateDrive()
+{
+    const QByteArray point = QFile::encodeName(m_point);
+    // A drive whose program is gone is taken out at once all the same.
+    if (m_mounted && ::umount(point.constData()) != 0) ::umount2(point.constData(), MNT_DETACH);
+}
+
+pid_t LateDrive::program() const
+{
+    const QByteArray point = QFile::encodeName(m_point);
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number) continue;
+        QFile cmdline("/proc/" + entry + "/cmdline");
+        if (!cmdline.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> args = cmdline.readAll().split('\0');
+        if (args.value(0).endsWith("quorbix_latefs") && args.contains(point)) return pid;
+    }
+    return 0;
+}
+
+bool LateDrive::killProgram()
+{
+    const pid_t pid = program();
+    if (pid <= 0 || ::kill(pid, SIGKILL) != 0) return false;
+    // Not our child (it went to the background): gone once /proc says so.
+    for (int i = 0; i < 1000 && program() == pid; ++i)
+        ::usleep(10000);
+    return program() != pid;
+}
+
 LoopDrive::LoopDrive(const QString& type, int megabytes, const QStringList& mkfsOptions)
 {
     if (::geteuid() != 0) {

@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <functional>
 #include <initializer_list>
+#include <sys/types.h>
 
 class QAbstractItemView;
 class QDialog;
@@ -128,6 +129,39 @@ class LoopDrive {
     QString m_point;
     bool m_mounted = false;
     QString m_why;
+};
+
+// A FUSE drive of the tests' own (tests/latefs.c) mounted at `point` over
+// the files of `backing`: it takes every write, but a file that grows past
+// `limit` bytes is refused only when it is closed, as a network or
+// user-space drive with a full store refuses it; its names have inode
+// numbers of their own (a link's new name is another number), and it has
+// no RENAME_NOREPLACE and no unnamed files. With numbersFromNames a name's
+// number comes from the name: any file there has it. `options` go to FUSE
+// ("-o", "blkdev,..." mounts it as a disk's drive). Unmounted at the end,
+// also once its program is gone. Needs the superuser and FUSE; why() says
+// what was missing.
+class LateDrive {
+  public:
+    LateDrive(const QString& backing, const QString& point, qint64 limit,
+              bool numbersFromNames = false, const QStringList& options = {});
+    ~LateDrive();
+    LateDrive(const LateDrive&) = delete;
+    LateDrive& operator=(const LateDrive&) = delete;
+    bool mounted() const { return m_mounted; }
+    QString why() const { return m_why; }
+    // The drive's program, found by its mount point among the processes;
+    // 0 when there is none.
+    pid_t program() const;
+    // Kills the drive's program, as a share's program that crashed or was
+    // killed: the drive stays mounted and every call on it fails at once
+    // (ENOTCONN). True once the program is gone.
+    bool killProgram();
+
+  private:
+    QString m_point;
+    QString m_why;
+    bool m_mounted = false;
 };
 
 // Temporary folders mapped as drives C: and D: (and more when asked).

@@ -44,6 +44,7 @@
 #include <unistd.h>
 
 using namespace plat;
+using testsupport::LateDrive;
 
 namespace {
 
@@ -384,79 +385,6 @@ class ExfatStick {
   private:
     QString m_path;
     QByteArray m_loop;
-    QString m_why;
-    bool m_mounted = false;
-};
-
-// A FUSE drive of the test's own (tests/latefs.c) mounted at `point` over
-// the files of `backing`: it takes every write, but a file that grows past
-// `limit` bytes is refused only when it is closed, as a network or
-// user-space drive with a full store refuses it; its names have inode
-// numbers of their own (a link's new name is another number), and it has
-// no RENAME_NOREPLACE and no unnamed files. With numbersFromNames a name's
-// number comes from the name: any file there has it. `options` go to FUSE
-// ("-o", "blkdev,..." mounts it as a disk's drive). Unmounted at the end.
-// Needs the superuser and FUSE; why() says what was missing.
-class LateDrive {
-  public:
-    LateDrive(const QString& backing, const QString& point, qint64 limit,
-              bool numbersFromNames = false, const QStringList& options = {})
-        : m_point(point)
-    {
-#ifdef QUORBIX_LATEFS
-        QStringList args = QStringList{backing, QString::number(limit), point} + options;
-        if (numbersFromNames) args.prepend("--numbers-from-names");
-        if (::geteuid() != 0) {
-            m_why = "a drive is mounted only as the superuser";
-        } else if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-            m_why = "no FUSE here";
-        } else if (runTool(QStringLiteral(QUORBIX_LATEFS), args) != 0) {
-            m_why = "the FUSE drive could not be mounted";
-        } else {
-            m_mounted = true; // it returns once mounted
-        }
-#else
-        Q_UNUSED(backing);
-        Q_UNUSED(limit);
-        Q_UNUSED(numbersFromNames);
-        Q_UNUSED(options);
-        m_why = "built without fuse3";
-#endif
-    }
-    ~LateDrive()
-    {
-        if (m_mounted && ::umount(enc(m_point).constData()) != 0)
-            ::umount2(enc(m_point).constData(), MNT_DETACH);
-    }
-    LateDrive(const LateDrive&) = delete;
-    LateDrive& operator=(const LateDrive&) = delete;
-    bool mounted() const
-    {
-        return m_mounted;
-    }
-    QString why() const
-    {
-        return m_why;
-    }
-    // The drive's program, found by its mount point among the processes;
-    // 0 when there is none.
-    pid_t program() const
-    {
-        const QByteArray point = enc(m_point);
-        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs)) {
-            bool number = false;
-            const pid_t pid = entry.toInt(&number);
-            if (!number) continue;
-            QFile cmdline("/proc/" + entry + "/cmdline");
-            if (!cmdline.open(QIODevice::ReadOnly)) continue;
-            const QList<QByteArray> args = cmdline.readAll().split('\0');
-            if (args.value(0).endsWith("quorbix_latefs") && args.contains(point)) return pid;
-        }
-        return 0;
-    }
-
-  private:
-    QString m_point;
     QString m_why;
     bool m_mounted = false;
 };
@@ -2962,7 +2890,8 @@ class TstFileOps : public QObject {
         const std::vector<Road> roads = {
             {"pane refresh",
              [&] { return failure([&] { fs::folderNames(shareFolder.join("sub")); }); }},
-            {"file read", [&] { return failure([] { fs::readFile(plat::unheld("C:\\share\\a.txt")); }); }},
+            {"file read",
+             [&] { return failure([] { fs::readFile(plat::unheld("C:\\share\\a.txt")); }); }},
             {"save",
              [&] {
                  return failure([] { fs::writeFileAtomic(HeldPath("C:\\share\\n.txt"), "n"); });
