@@ -58,6 +58,13 @@ std::optional<Drive> driveOf(const QString& host);
 // with the message that names the drive.
 FileError notAnsweringError(const Drive& drive);
 
+// The error of a step on a drive whose program or server is gone, which the
+// system tells at once (fileerror.h, driveGone): 68, the drive not there,
+// cause FileCause::NotConnected, its detail the sentence that names the
+// drive holding the host path as a stall's message names it, with the
+// system's words for `errnum`. `onSource` as FileError's.
+FileError notConnectedError(int errnum, const QString& host, bool onSource = false);
+
 namespace detail {
 bool onWorker();
 // Runs work on a worker for the drives and waits as the header says;
