@@ -155,7 +155,7 @@ class LateDrive {
     pid_t program() const;
     // Kills the drive's program, as a share's program that crashed or was
     // killed: the drive stays mounted and every call on it fails at once
-    // (ENOTCONN). True once the program is gone.
+    // (ENOTCONN). True once it does (within 10 s).
     bool killProgram();
 
   private:
