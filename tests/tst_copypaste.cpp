@@ -453,6 +453,9 @@ class TstCopyPaste : public QObject {
         QTest::addColumn<bool>("killed");
         QTest::addColumn<QString>("message");
         // {drive}: the share's drive as the drive lists show it.
+        const QString stopped = "{drive} is not answering: it has given no answer for 1 second. "
+                                "Nothing on it can be reached until it answers again; the other "
+                                "drives go on.";
         const QString gone = "{drive} is not connected: the program or server that answers for "
                              "it has gone (" +
                              QString::fromLocal8Bit(std::strerror(ENOTCONN)) +
@@ -460,12 +463,16 @@ class TstCopyPaste : public QObject {
                              "other drives go on.";
         const QString into = "\n\nNot copied:\nx.txt\ny.txt";
         const QString from = "\n\nNot copied:\na.txt\nb.txt";
+        QTest::newRow("paste into, stopped") << "paste into" << false << stopped + into;
         QTest::newRow("paste into, killed")
             << "paste into" << true << "Device not available\n" + gone + into;
+        QTest::newRow("paste from, stopped") << "paste from" << false << stopped + from;
         QTest::newRow("paste from, killed")
             << "paste from" << true << "Device not available\n" + gone + from;
+        QTest::newRow("copy to from it, stopped") << "copy to" << false << stopped;
         QTest::newRow("copy to from it, killed")
             << "copy to" << true << "Device not available\n" + gone;
+        QTest::newRow("its drive picked, stopped") << "pick" << false << stopped;
         QTest::newRow("its drive picked, killed")
             << "pick" << true << "Device not available or no disk in drive\n" + gone;
     }
@@ -505,6 +512,8 @@ class TstCopyPaste : public QObject {
         } else if (road == "pick") {
             f().Pane(3).drive->setDrive("d:");
         } else {
+            // Pane 2 is the destination, as a click on it makes it (the
+            // click also re-reads the other panes: a step of its own).
             f().Text7->setText("2");
             f().mnuPaste0->trigger();
         }
@@ -512,12 +521,15 @@ class TstCopyPaste : public QObject {
         QTest::qWait(200);
 
         const QString drive = "Drive D: [" + QFileInfo(m_drives->host('D')).fileName() + "]";
-        QCOMPARE(m_boxes->prompts(), QStringList{message.replace("{drive}", drive)});
+        // One box: its text, or what each box said.
+        QCOMPARE(m_boxes->prompts().join("\n--- next box ---\n"),
+                 message.replace("{drive}", drive));
         QCOMPARE(tree(host("C:\\Dst")), QStringList());
-        QTRY_COMPARE_WITH_TIMEOUT(tree(store.path()), (QStringList{"a.txt", "b.txt"}), 10000);
         QVERIFY(!Standby::IsLoaded());
+        // What was given up on goes no further once the program goes on.
         ::kill(program, SIGCONT);
         QTRY_COMPARE_WITH_TIMEOUT(plat::stalls::workersRunning(), 0, 30000);
+        QCOMPARE(tree(store.path()), (QStringList{"a.txt", "b.txt"}));
     }
 
     void pasteWithEmptyCopyList()

@@ -132,13 +132,15 @@ QString shownName(const Drive& d)
         .arg(win.isEmpty() ? d.point : drives::displayName(win));
 }
 
-// Tells the user of a stall found on a road that shows no message of its
-// own, once, after the step that found it.
+// Tells the user of a stall once: a road that shows no message of its own
+// in a notice after the step that found it; elsewhere the window that asked
+// shows the error as its message, which tells the stall, so a refresh after
+// it (the pane a failed paste refreshes) adds no second box.
 void tellOnce(const std::shared_ptr<Mark>& mark, const QString& text)
 {
-    // Elsewhere the window that asked shows the error as its message.
-    if (!t_quiet || mark->told) return;
+    if (mark->told) return;
     mark->told = true;
+    if (!t_quiet) return;
     const auto show = [text] { fs::detail::notice(text); };
     if (QCoreApplication::instance())
         QTimer::singleShot(0, QCoreApplication::instance(), show);

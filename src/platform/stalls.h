@@ -129,7 +129,9 @@ void answering();
 // A road that shows no message of its own (a pane's lists refreshing, a
 // search walk): while one is open, a failure of a stall is told once a
 // stall, in a notice (fs::setNoticeSink) after the step. Elsewhere the
-// window that asked shows the error as its own message.
+// window that asked shows the error as its own message, and that tells the
+// stall: a road without a message of its own that meets it later (the
+// pane a failed paste refreshes) adds no notice.
 class Quiet {
   public:
     Quiet();
