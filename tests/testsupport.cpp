@@ -729,6 +729,22 @@ int LateDrive::program() const
     return latefsProgram(m_point);
 }
 
+bool LateDrive::killProgram()
+{
+    const pid_t pid = program();
+    if (pid <= 0 || ::kill(pid, SIGKILL) != 0) return false;
+    // Not our child (it went to the background): gone once the drive says
+    // so to every call. Calls it had taken when it died are answered
+    // ECONNABORTED, and the drive may still be heard of in between.
+    const QByteArray point = QFile::encodeName(m_point);
+    struct stat st;
+    for (int i = 0; i < 1000; ++i) {
+        if (::stat(point.constData(), &st) != 0 && errno == ENOTCONN) return true;
+        ::usleep(10000);
+    }
+    return false;
+}
+
 StickInD::StickInD(const QString& hostRoot, const QByteArray& volume) : m_root(hostRoot)
 {
     put(volume);

@@ -201,6 +201,10 @@ class LateDrive {
     // The drive's program, found by its mount point among the processes;
     // 0 when there is none.
     int program() const;
+    // Kills the drive's program, as a share's program that crashed or was
+    // killed: the drive stays mounted and every call on it fails at once
+    // (ENOTCONN). True once it does (within 10 s).
+    bool killProgram();
 
   private:
     QString m_point;

@@ -14,16 +14,20 @@
 #include "platform/clipboard.h"
 #include "platform/drives.h"
 #include "platform/filesys.h"
+#include "platform/stalls.h"
 #include "platform/trash.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -436,6 +440,96 @@ class TstCopyPaste : public QObject {
         QCOMPARE(tree(host("D:\\Dst")), QStringList());
         QCOMPARE(tree(host("D:\\Was")), QStringList({"a.txt"}));
         QVERIFY(!Standby::IsLoaded());
+    }
+
+    // A share whose program stopped (the network gone under it) or died
+    // (every call answers at once that it is not connected), met by a paste
+    // into it or from it, by Copy To from it onto C: or by picking its
+    // drive: one message, naming the share's drive as not answering or not
+    // there, never C: nor a write protection, and a paste's files.
+    void aShareThatFailsIsToldOnce_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("killed");
+        QTest::addColumn<QString>("message");
+        // {drive}: the share's drive as the drive lists show it.
+        const QString stopped = "{drive} is not answering: it has given no answer for 1 second. "
+                                "Nothing on it can be reached until it answers again; the other "
+                                "drives go on.";
+        const QString gone = "{drive} is not connected: the program or server that answers for "
+                             "it has gone (" +
+                             QString::fromLocal8Bit(std::strerror(ENOTCONN)) +
+                             "). Nothing on it can be reached until it is connected again; the "
+                             "other drives go on.";
+        const QString into = "\n\nNot copied:\nx.txt\ny.txt";
+        const QString from = "\n\nNot copied:\na.txt\nb.txt";
+        QTest::newRow("paste into, stopped") << "paste into" << false << stopped + into;
+        QTest::newRow("paste into, killed")
+            << "paste into" << true << "Device not available\n" + gone + into;
+        QTest::newRow("paste from, stopped") << "paste from" << false << stopped + from;
+        QTest::newRow("paste from, killed")
+            << "paste from" << true << "Device not available\n" + gone + from;
+        QTest::newRow("copy to from it, stopped") << "copy to" << false << stopped;
+        QTest::newRow("copy to from it, killed")
+            << "copy to" << true << "Device not available\n" + gone;
+        QTest::newRow("its drive picked, stopped") << "pick" << false << stopped;
+        QTest::newRow("its drive picked, killed")
+            << "pick" << true << "Device not available or no disk in drive\n" + gone;
+    }
+    void aShareThatFailsIsToldOnce()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, killed);
+        QFETCH(QString, message);
+        QTemporaryDir store;
+        QVERIFY(store.isValid());
+        for (const char* n : {"a.txt", "b.txt"})
+            QVERIFY(QFile(store.path() + '/' + n).open(QIODevice::WriteOnly));
+        m_drives->write("C:\\Src\\x.txt", "x");
+        m_drives->write("C:\\Src\\y.txt", "y");
+        m_drives->mkdir("C:\\Dst");
+        // The share is drive D:.
+        testsupport::LateDrive share(store.path(), m_drives->host('D'), 1 << 20);
+        if (!share.mounted()) QSKIP(qPrintable(share.why()));
+        const pid_t program = share.program();
+        QVERIFY(program > 0);
+        const auto resume = qScopeGuard([program] { ::kill(program, SIGCONT); });
+        plat::stalls::setDeadline(1000);
+        const auto deadline = qScopeGuard([] { plat::stalls::setDeadline(0); });
+
+        const bool fromShare = road != "paste into";
+        show(1, fromShare ? "D:\\" : "C:\\Src");
+        show(2, fromShare ? "C:\\Dst" : "D:\\");
+        select(1, {0, 1});
+        if (road != "copy to") f().mnuCopy1_Click();
+        if (killed)
+            QVERIFY(share.killProgram());
+        else
+            QCOMPARE(::kill(program, SIGSTOP), 0);
+
+        if (road == "copy to") {
+            pasteByRoad("copy-to", "C:\\Dst");
+        } else if (road == "pick") {
+            f().Pane(3).drive->setDrive("d:");
+        } else {
+            // Pane 2 is the destination, as a click on it makes it (the
+            // click also re-reads the other panes: a step of its own).
+            f().Text7->setText("2");
+            f().mnuPaste0->trigger();
+        }
+        // A notice would come up once events run.
+        QTest::qWait(200);
+
+        const QString drive = "Drive D: [" + QFileInfo(m_drives->host('D')).fileName() + "]";
+        // One box: its text, or what each box said.
+        QCOMPARE(m_boxes->prompts().join("\n--- next box ---\n"),
+                 message.replace("{drive}", drive));
+        QCOMPARE(tree(host("C:\\Dst")), QStringList());
+        QVERIFY(!Standby::IsLoaded());
+        // What was given up on goes no further once the program goes on.
+        ::kill(program, SIGCONT);
+        QTRY_COMPARE_WITH_TIMEOUT(plat::stalls::workersRunning(), 0, 30000);
+        QCOMPARE(tree(store.path()), (QStringList{"a.txt", "b.txt"}));
     }
 
     void pasteWithEmptyCopyList()

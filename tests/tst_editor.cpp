@@ -17,10 +17,14 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QRandomGenerator>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 using namespace testsupport;
@@ -380,6 +384,51 @@ class TstEditor : public QObject {
         QCOMPARE(m_boxes->boxes[0].title, QString("Quorbix"));
         QVERIFY(Module1::TextChanged);
         QCOMPARE(pad().txtNote->Text(), QString("edited"));
+    }
+
+    // A share whose program died answers every call at once: not connected.
+    // Saving onto it and opening from it say the drive is not there and
+    // name it; the text and the file stay as they were.
+    void aShareWhoseProgramDiedIsNamed_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("message"); // {drive}: the share's drive
+        const QString gone = "Device not available\n{drive} is not connected: the program or "
+                             "server that answers for it has gone (" +
+                             QString::fromLocal8Bit(std::strerror(ENOTCONN)) +
+                             "). Nothing on it can be reached until it is connected again; the "
+                             "other drives go on.";
+        QTest::newRow("save") << "save" << gone;
+        QTest::newRow("open") << "open"
+                              << "Cannot open D:\\b.txt: " + gone;
+    }
+    void aShareWhoseProgramDiedIsNamed()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, message);
+        QTemporaryDir store;
+        for (const char* name : {"a.txt", "b.txt"}) {
+            QFile file(store.path() + '/' + name);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write("kept") == 4);
+        }
+        LateDrive share(store.path(), m_drives->host('D'), 1 << 20); // drive D:
+        if (!share.mounted()) QSKIP(qPrintable(share.why()));
+        QVERIFY(Module2::LoadTextFile("D:\\a.txt"));
+        const QString text = action == "save" ? "edited" : "kept";
+        if (action == "save") pad().txtNote->setText(text);
+        QVERIFY(share.killProgram());
+
+        if (action == "save") {
+            pad().mnuFileSave_Click();
+        } else {
+            m_dialogs->openFiles << "D:\\b.txt";
+            pad().mnuOpen_Click();
+        }
+        const QString drive = "Drive D: [" + QFileInfo(m_drives->host('D')).fileName() + "]";
+        QCOMPARE(m_boxes->prompts(), QStringList{message.replace("{drive}", drive)});
+        QCOMPARE(pad().Caption(), QString("D:\\A.TXT"));
+        QCOMPARE(pad().txtNote->Text(), text);
+        QCOMPARE(readHost(store.path() + "/a.txt"), QByteArray("kept"));
     }
 
     // After a failed save the text stays, whatever asked for the save.

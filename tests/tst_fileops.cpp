@@ -52,6 +52,7 @@
 #include <vector>
 
 using namespace plat;
+using testsupport::LateDrive;
 
 namespace {
 
@@ -3794,6 +3795,78 @@ class TstFileOps : public QObject {
         QCOMPARE(::kill(program, SIGCONT), 0);
         QTRY_COMPARE_WITH_TIMEOUT(stalls::workersRunning(), 0, 30000);
         QVERIFY(read() == content);
+    }
+
+    // A FUSE drive whose program died (an sshfs share whose program was
+    // killed) answers every call at once: not connected. Each road on it
+    // fails with 68, the drive not there, naming the drive (a copy from it
+    // as a failure of its source): none takes it for a missing file, a
+    // write protection or a fault of the other drive.
+    void aDriveWhoseProgramDiedIsNotThere()
+    {
+        const QString store = c("store"), point = c("share");
+        QDir().mkpath(store + "/sub");
+        QDir().mkpath(point);
+        QDir().mkpath(c("from"));
+        put(store + "/a.txt", "on the share\n");
+        put(c("from/x.txt"), "local\n");
+        LateDrive share(store, point, 1 << 20);
+        if (!share.mounted()) QSKIP(qPrintable(share.why()));
+        // What a paste holds was opened while the program lived.
+        const HeldPath shareFolder("C:\\share"), localFolder("C:\\from");
+        fs::TargetFolder intoShare(shareFolder), intoLocal(localFolder);
+        fs::SourceFolder fromShare(shareFolder), fromLocal(localFolder);
+        QVERIFY(share.killProgram());
+
+        const auto failure = [](const std::function<void()>& step) {
+            try {
+                step();
+            } catch (const FileError& e) {
+                if (e.number() != ErrDeviceUnavailable || e.cause() != FileCause::NotConnected)
+                    return "other " + QString::number(e.number());
+                return e.detail() + (e.onSource() ? " [source]" : "");
+            }
+            return QStringLiteral("done");
+        };
+        struct Road {
+            const char* name;
+            std::function<void()> step;
+            bool source;
+        };
+        const std::vector<Road> roads = {
+            {"pane reading", [&] { fs::folderNames(shareFolder.join("sub")); }, false},
+            {"exists look", [] { fs::folderExists("C:\\share\\sub"); }, false},
+            {"file read", [] { fs::readFile(plat::unheld("C:\\share\\a.txt")); }, false},
+            {"file opened", [] { fs::FileReader(plat::unheld("C:\\share\\a.txt")); }, false},
+            {"save", [] { fs::writeFileAtomic(HeldPath("C:\\share\\n.txt"), "n"); }, false},
+            {"paste into it", [&] { fs::copyFile(fromLocal, "x.txt", intoShare, "x.txt"); }, false},
+            {"paste into it, begun now",
+             [&] { fs::copyFile(fromLocal, "x.txt", fs::TargetFolder(shareFolder), "x.txt"); },
+             false},
+            {"paste from it", [&] { fs::copyFile(fromShare, "a.txt", intoLocal, "a.txt"); }, true},
+            {"paste from it, begun now",
+             [&] { fs::copyFile(fs::SourceFolder(shareFolder), "a.txt", intoLocal, "a.txt"); },
+             true},
+            {"rename", [] { fs::rename(plat::unheld("C:\\share\\a.txt"), "C:\\share\\b.txt"); },
+             false},
+            {"new folder", [] { fs::makeFolder(plat::unheld("C:\\share\\new")); }, false},
+            {"removed folder", [] { fs::removeFolder(plat::unheld("C:\\share\\sub")); }, false},
+        };
+        const QString told = "The drive at C:\\share is not connected: the program or server that "
+                             "answers for it has gone (" +
+                             QString::fromLocal8Bit(std::strerror(ENOTCONN)) +
+                             "). Nothing on it can be reached until it is connected again; the "
+                             "other drives go on.";
+        for (const Road& road : roads)
+            QCOMPARE(road.name + (": " + failure(road.step)),
+                     road.name + (": " + told + (road.source ? " [source]" : "")));
+        QString why;
+        QVERIFY(!trash::moveToTrash(HeldPath("C:\\share\\a.txt"), &why));
+        QCOMPARE(why, told);
+        // Nothing came to the local drive; the share's store is as it was.
+        QVERIFY(!QFile::exists(c("from/a.txt")));
+        QCOMPARE(QDir(store).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 (QStringList{"a.txt", "sub"}));
     }
 
     // A FUSE drive of a disk (fuseblk, as NTFS and exFAT sticks are

@@ -18,6 +18,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
 #include <QStandardPaths>
@@ -25,9 +26,12 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 using testsupport::LateDrive;
@@ -345,17 +349,38 @@ class TstPictureView : public QObject {
         QCOMPARE(v->CommonDialog1.FileName, QString("D:\\Other\\b.bmp"));
     }
 
+    // A cancel or a file that is no picture closes the viewer without a
+    // word; a picture on a share whose program died (drive D:) says why.
     void loadFailureClosesViewer_data()
     {
         QTest::addColumn<QString>("answer"); // the Open dialog's answer; empty cancels
-        QTest::newRow("cancel") << "";
-        QTest::newRow("text file") << "C:\\Pics\\notes.txt";
+        QTest::addColumn<QString>("told");   // {drive}: the share's drive
+        QTest::newRow("cancel") << ""
+                                << "";
+        QTest::newRow("text file") << "C:\\Pics\\notes.txt"
+                                   << "";
+        QTest::newRow("share whose program died")
+            << "D:\\p.bmp"
+            << "Cannot show D:\\p.bmp: Device not available\n{drive} is not connected: the "
+               "program or server that answers for it has gone (" +
+                   QString::fromLocal8Bit(std::strerror(ENOTCONN)) +
+                   "). Nothing on it can be reached until it is connected again; the other "
+                   "drives go on.";
     }
     void loadFailureClosesViewer()
     {
         QFETCH(QString, answer);
+        QFETCH(QString, told);
         m_drives->write("C:\\Pics\\notes.txt", "text");
         writeImage("C:\\Pics\\a.bmp", 10, 10);
+        QTemporaryDir store;
+        std::optional<testsupport::LateDrive> share;
+        if (answer.startsWith("D:")) {
+            QVERIFY(QImage(4, 4, QImage::Format_RGB32).save(store.path() + "/p.bmp"));
+            share.emplace(store.path(), m_drives->host('D'), 1 << 20);
+            if (!share->mounted()) QSKIP(qPrintable(share->why()));
+            QVERIFY(share->killProgram());
+        }
         DriveView& p = f().Pane(1);
         p.dir->setPath("C:\\Pics");
         p.file->setPath("C:\\Pics");
@@ -364,7 +389,9 @@ class TstPictureView : public QObject {
         m_dialogs->openFiles << answer;
         f().mnuBmp_Click();
         QVERIFY(!RealView::IsLoaded());
-        QVERIFY(m_boxes->prompts().isEmpty());
+        const QString drive = "Drive D: [" + QFileInfo(m_drives->host('D')).fileName() + "]";
+        QCOMPARE(m_boxes->prompts(),
+                 told.isEmpty() ? QStringList() : QStringList{told.replace("{drive}", drive)});
         QVERIFY(plat::clipboard::GetText().isEmpty());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         // the next View Graphic loads it anew
@@ -870,8 +897,9 @@ class TstPictureView : public QObject {
 
     // The picture shown came from stick A in D:. Once D: holds another
     // stick of the same label, before Okay or while the replace question is
-    // up, Save As copies nothing: the user is told, the target is as it
-    // was, and the dialog stays open to try again.
+    // up, Save As copies nothing: the user is told, with what holds the
+    // picture's place now, the target is as it was, and the dialog stays
+    // open to try again.
     void saveFromAStickSwappedMeanwhile_data()
     {
         QTest::addColumn<QString>("swap"); // "never", "before Okay", "at the question"
@@ -913,7 +941,8 @@ class TstPictureView : public QObject {
             QVERIFY(!Saveas::IsLoaded());
             return;
         }
-        told << "The picture could not be saved as " + target + ". Device not available.";
+        told << "The picture could not be saved as " + target +
+                    ". Device not available.\nThe volume this was read from is not there any more.";
         QCOMPARE(m_boxes->prompts(), told);
         QVERIFY(Saveas::IsLoaded());
         if (targetThere)

@@ -45,6 +45,11 @@ QString copyCauseMessage(const plat::FileError& e, const QString& source,
     if (e.number() == plat::ErrPathNotFound)
         return "The folder to copy from is not found: " + plat::winpath::parent(source);
     if (e.number() == plat::ErrFileNotFound) return "File not found: " + source;
+    // The number's own message would blame the destination.
+    if (e.number() == plat::ErrPathFileAccess) {
+        const QString why = e.detail().isEmpty() ? QString() : " (" + e.detail() + ")";
+        return "Can't copy: " + source + " could not be read" + why;
+    }
     return QString();
 }
 
@@ -80,9 +85,10 @@ QString stoppedPasteText(const plat::FileError& e, bool targetHeld, const QStrin
                          const QStringList& notCopied)
 {
     if (targetHeld && targetFolderWentAway(e)) return notCopiedText(notCopied);
-    // A drive that stopped answering (its message came first): what was
-    // copied stays, and the rest waits for the drive.
-    if (e.cause() == plat::FileCause::NotAnswering)
+    // A drive that stopped answering, or whose program or server is gone
+    // (its message came first): what was copied stays, and the rest waits
+    // for the drive.
+    if (e.cause() == plat::FileCause::NotAnswering || e.cause() == plat::FileCause::NotConnected)
         return namesText(QStringLiteral("Copied"), copied) + notCopiedText(notCopied);
     if (e.number() != plat::ErrDeviceUnavailable || copied.isEmpty()) return QString();
     // A stick swapped on the way: what came from it stays.

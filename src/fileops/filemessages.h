@@ -27,9 +27,9 @@ QString messageFor(const plat::FileError& e, std::initializer_list<ErrorText> ta
 bool isSingleName(const QString& name);
 
 // The message of a copy failure whose number alone would name the wrong
-// cause: a source that may not be read, a source whose folder is gone
-// (the numbers' messages speak of the destination), a name or path too
-// long. Empty when the number's own message is right.
+// cause: a source that may not be read or could not be read, a source whose
+// folder is gone (the numbers' messages speak of the destination), a name
+// or path too long. Empty when the number's own message is right.
 QString copyCauseMessage(const plat::FileError& e, const QString& source,
                          const QString& destination);
 
@@ -44,7 +44,8 @@ QString notCopiedText(const QStringList& names);
 // with `e`: the files not copied when its target folder (held: opened
 // already) went away; after a stick swapped on the way, the cause and the
 // files copied from it before those not copied; after a drive that stopped
-// answering, the files copied and those not. Empty otherwise.
+// answering or whose program or server is gone, the files copied and
+// those not. Empty otherwise.
 QString stoppedPasteText(const plat::FileError& e, bool targetHeld, const QStringList& copied,
                          const QStringList& notCopied);
 

@@ -472,9 +472,10 @@ void Dig::mnuExecute_Click()
             plat::Shell(heldResult(row), plat::vbNormalFocus);
         } catch (const plat::FileError& e) {
             // A file that is gone or is no program just does not start;
-            // one refused because its drive holds another volume now says
-            // why nothing started.
-            if (e.cause() == plat::FileCause::OtherVolume)
+            // one refused because its drive holds another volume now, or
+            // is gone with its program or server, says why nothing started.
+            if (e.cause() == plat::FileCause::OtherVolume ||
+                e.cause() == plat::FileCause::NotConnected)
                 plat::MsgBox(plat::kDeviceNotAvailable + plat::otherVolumeLine(e),
                              plat::vbOKOnly | plat::vbExclamation);
         }

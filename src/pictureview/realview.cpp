@@ -183,14 +183,27 @@ void RealView::Form_Load()
         // A sound picture that does not fit is said so: closing without a
         // word would look as if the file were no picture.
         if (e.number() == plat::ErrPictureTooLarge) ReportTooLarge(CommonDialog1.FileName);
-        // So is a name that is no file (a named pipe, a device).
-        else if (e.explained())
-            plat::MsgBox("Cannot show " + CommonDialog1.FileName + ": " + e.detail() + ".",
-                         plat::vbOKOnly | plat::vbExclamation);
+        // So is a name that is no file (a named pipe, a device), and a
+        // drive that is not there.
+        else
+            ReportUnshown(CommonDialog1.FileName, e);
         Unload();
     } catch (const std::exception&) {
         Unload();
     }
+}
+
+void RealView::ReportUnshown(const QString& path, const plat::FileError& e)
+{
+    QString why;
+    if (e.explained())
+        why = e.detail();
+    else if (e.number() == plat::ErrDeviceUnavailable)
+        why = plat::kDeviceNotAvailable + plat::otherVolumeLine(e);
+    else
+        return;                         // no picture: the viewer closes without a word
+    if (!why.endsWith('.')) why += '.'; // a sentence of the platform's has its own stop
+    plat::MsgBox("Cannot show " + path + ": " + why, plat::vbOKOnly | plat::vbExclamation);
 }
 
 void RealView::ReportTooLarge(const QString& path)
@@ -270,9 +283,8 @@ void RealView::mnuOpen_Click()
                          plat::vbOKOnly | plat::vbInformation);
         if (e.number() == plat::ErrPictureTooLarge)
             ReportTooLarge(chosen);
-        else if (e.explained())
-            plat::MsgBox("Cannot show " + chosen + ": " + e.detail() + ".",
-                         plat::vbOKOnly | plat::vbExclamation);
+        else
+            ReportUnshown(chosen, e);
     } catch (const std::exception&) {
         CommonDialog1.FileName = shown;
     }

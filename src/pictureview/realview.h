@@ -13,6 +13,10 @@
 #include <QScrollBar>
 #include <QStringList>
 
+namespace plat {
+class FileError;
+}
+
 class QLabel;
 
 class RealView : public ctl::Form<RealView> {
@@ -62,6 +66,9 @@ class RealView : public ctl::Form<RealView> {
 
   private:
     static void ReportTooLarge(const QString& path);
+    // Tells why a picture could not be shown, where the failure says more
+    // than "no picture" (a name that is no file, a drive that is not there).
+    static void ReportUnshown(const QString& path, const plat::FileError& e);
     QLabel* m_background = nullptr; // the window's background picture (Rotate)
     plat::HeldPath m_picture;
 };

@@ -99,8 +99,9 @@ bool Saveas::MayReplace(const QString& target)
                plat::vbYesNo | plat::vbExclamation | plat::vbDefaultButton2) == plat::vbYes;
 }
 
-bool Saveas::ReportFailure(int number, const QString& target)
+bool Saveas::ReportFailure(const plat::FileError& e, const QString& target)
 {
+    const int number = e.number();
     QString reason;
     switch (number) {
     case plat::ErrPathNotFound:
@@ -119,7 +120,9 @@ bool Saveas::ReportFailure(int number, const QString& target)
         reason = " The target is write protected or a folder.";
         break;
     case plat::ErrDeviceUnavailable:
-        reason = QStringLiteral(" %1.").arg(QLatin1String(plat::kDeviceNotAvailable));
+        // The drive that is gone is named, be it the picture's or the target's.
+        reason = QStringLiteral(" %1.").arg(QLatin1String(plat::kDeviceNotAvailable)) +
+                 plat::otherVolumeLine(e);
         break;
     default:
         break;
@@ -171,7 +174,7 @@ void Saveas::Command1_Click()
             try {
                 plat::SavePicture(view->Image1->Picture(), target);
             } catch (const plat::FileError& e) {
-                ReportFailure(e.number(), target);
+                ReportFailure(e, target);
                 return;
             }
         }
@@ -230,7 +233,7 @@ void Saveas::Command1_Click()
         try {
             plat::fs::copyFile(source, target);
         } catch (const plat::FileError& e) {
-            ReportFailure(e.number(), target);
+            ReportFailure(e, target);
             return;
         }
     }

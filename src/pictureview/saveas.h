@@ -8,6 +8,9 @@
 #include <QCheckBox>
 
 class RealView;
+namespace plat {
+class FileError;
+}
 
 class Saveas : public ctl::Form<Saveas> {
     Q_OBJECT
@@ -37,5 +40,5 @@ class Saveas : public ctl::Form<Saveas> {
     bool MayReplace(const QString& target);
     // Tells the user why the picture was not stored; returns whether the
     // dialog stays open.
-    bool ReportFailure(int number, const QString& target);
+    bool ReportFailure(const plat::FileError& e, const QString& target);
 };

@@ -60,8 +60,28 @@ bool statAfter(const QString& hostPath, const QByteArray& bytes, struct stat& st
 
 } // namespace
 
+bool driveGone(int errnum)
+{
+    switch (errnum) {
+    case ENOTCONN:     // a FUSE drive whose program died (sshfs, rclone, ...), from then on
+    case ECONNABORTED: // the calls it had not answered when it died, or its connection aborted
+    case ESHUTDOWN:    // a network drive's connection shut down under it
+    case EHOSTDOWN:    // an SMB/CIFS share whose server is gone and that cannot reconnect
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ECONNREFUSED: // its server no longer takes the connection
+    case ECONNRESET:   // 9p and CIFS connections the server dropped
+    case ETIMEDOUT:    // a soft NFS mount whose server gave no answer (softerr)
+        return true;
+    default:
+        return false;
+    }
+}
+
 int errorNumberFor(int errnum, const QString& hostPath)
 {
+    if (driveGone(errnum)) return ErrDeviceUnavailable;
     switch (errnum) {
     case ENOENT: {
         // hostPath is in the drives layer's text form: look at the exact bytes
@@ -118,6 +138,7 @@ QString errorText(int errnum)
 
 FileCause causeFor(int errnum, const QString& hostPath)
 {
+    if (driveGone(errnum)) return FileCause::NotConnected;
     switch (errnum) {
     case ENOENT:
         return errorNumberFor(errnum, hostPath) == ErrPathNotFound ? FileCause::FolderMissing
@@ -153,12 +174,15 @@ void raiseOpenErrno(int errnum, const QString& hostPath)
 
 void raiseErrno(int errnum, const QString& hostPath)
 {
+    // A drive whose program or server is gone is named, whatever the step.
+    if (driveGone(errnum)) throw stalls::notConnectedError(errnum, hostPath);
     throw FileError(errorNumberFor(errnum, hostPath), errorText(errnum),
                     causeFor(errnum, hostPath));
 }
 
 void raiseSourceErrno(int errnum, const QString& hostPath)
 {
+    if (driveGone(errnum)) throw stalls::notConnectedError(errnum, hostPath, true);
     FileCause cause = causeFor(errnum, hostPath);
     if ((errnum == EACCES || errnum == EPERM) && cause == FileCause::Unspecified)
         cause = FileCause::ReadPermission;
@@ -167,7 +191,8 @@ void raiseSourceErrno(int errnum, const QString& hostPath)
 
 QString otherVolumeLine(const FileError& e)
 {
-    return e.cause() == FileCause::OtherVolume ? "\n" + e.detail() : QString();
+    const bool named = e.cause() == FileCause::OtherVolume || e.cause() == FileCause::NotConnected;
+    return named ? "\n" + e.detail() : QString();
 }
 
 void raise(int number, const QString& detail, FileCause cause)

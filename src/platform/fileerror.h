@@ -33,6 +33,7 @@ enum class FileCause {
     LinkToFolder,       // a link stands where the folder itself is meant
     OtherVolume,        // 68: the path leads to another volume than it was read from, or none
     NotAnswering,       // a FUSE or network drive gave no answer in time (stalls.h)
+    NotConnected,       // 68: a FUSE or network drive whose program or server is gone (stalls.h)
 };
 
 class FileError : public std::runtime_error {
@@ -73,10 +74,15 @@ class FileError : public std::runtime_error {
 
 // What every window says of a drive that is not there (68).
 inline constexpr const char* kDeviceNotAvailable = "Device not available";
-// A path that leads to another volume now, or to none: the sentence that
-// names what holds it, on a line of its own below a window's message for
-// the number; empty otherwise.
+// A path that leads to another volume now, or to none, or to a drive whose
+// program or server is gone: the sentence that names what holds it, on a
+// line of its own below a window's message for the number; empty otherwise.
 QString otherVolumeLine(const FileError& e);
+
+// True for the answers of a FUSE or network drive whose program or server
+// is gone (ENOTCONN, ECONNABORTED, EHOSTDOWN, ...): the drive is not there
+// (68), whatever the step.
+bool driveGone(int errnum);
 
 // Maps a host errno from an operation on hostPath to our number. ENOENT is
 // told apart by looking at whether the parent folder exists.

@@ -159,6 +159,7 @@ Reading readFolder(const QString& host, const HeldPath& folder = {})
     }
     if (!dir) {
         const int e = errno;
+        if (driveGone(e)) raiseErrno(e, host); // names the drive
         raise(e == ENOENT || e == ENOTDIR ? ErrPathNotFound : errorNumberFor(e, host));
     }
     Reading r;
@@ -166,7 +167,16 @@ Reading readFolder(const QString& host, const HeldPath& folder = {})
     if (::fstat(dfd, &r.st) == 0) r.settle = settleNanos(dfd);
     // A link here may lead into a drive that may stop answering (stalls.h).
     stalls::LinkLook links(dfd, host);
-    while (dirent* ent = ::readdir(dir)) {
+    for (;;) {
+        errno = 0;
+        const dirent* ent = ::readdir(dir);
+        if (!ent) {
+            // A reading cut short (a drive gone half-way) is no whole list.
+            const int e = errno;
+            if (e == 0) break;
+            ::closedir(dir);
+            raiseErrno(e, host);
+        }
         stalls::answering();                 // a slow drive whose entries keep coming is waited for
         if (ent->d_name[0] == '.') continue; // hidden, and "." / ".."
         bool isDir = false, isFile = false;
@@ -421,7 +431,8 @@ void setFolderStampHook(void (*hook)(qint64& ctime, qint64& mtime))
     g_stampHook = hook;
 }
 
-// A look at a path; on a drive that is not answering, 71 (stalls.h).
+// A look at a path; on a drive that is not answering, 71 (stalls.h); on one
+// whose program or server is gone, 68.
 static bool statPath(const QString& winPath, struct stat& st, bool followLink = true)
 {
     QString host;
@@ -436,6 +447,10 @@ static bool statPath(const QString& winPath, struct stat& st, bool followLink = 
         std::pair<bool, struct stat> out{};
         out.first = (followLink ? ::stat(h.constData(), &out.second)
                                 : ::lstat(h.constData(), &out.second)) == 0;
+        // A drive whose program or server is gone says nothing of what is
+        // on it: not there is not the answer.
+        const int e = errno;
+        if (!out.first && driveGone(e)) raiseErrno(e, host);
         return out;
     });
     st = got.second;

@@ -49,7 +49,11 @@ namespace {
 off_t copyData(int in, int out, const struct stat& sst, bool fresh, int injected, bool flush,
                const QString& src, const QString& dst)
 {
-    auto fail = [](int e, const QString& host) { raise(errorNumberFor(e, host), errorText(e)); };
+    auto fail = [](int e, const QString& host, bool onSource = false) {
+        // A drive whose program or server is gone is named as the side it is.
+        if (driveGone(e)) throw stalls::notConnectedError(e, host, onSource);
+        raise(errorNumberFor(e, host), errorText(e));
+    };
     // On a worker (a drive that may stop answering, stalls.h) in steps of
     // 1 MiB, each a sign that the drive answers. There the kernel copies
     // only within one drive: a read and a write in one call could not tell
@@ -80,8 +84,9 @@ off_t copyData(int in, int out, const struct stat& sst, bool fresh, int injected
                 n = ::copy_file_range(in, &inOff, out, &outOff, size_t(want), 0);
                 if (n < 0) {
                     if (errno == EINTR) continue;
+                    // A drive gone: the reads and writes tell which one.
                     if (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
-                        errno == EOPNOTSUPP || errno == EBADF) {
+                        errno == EOPNOTSUPP || errno == EBADF || driveGone(errno)) {
                         kernelCopy = false; // nothing written yet by a refused call
                         continue;
                     }
@@ -95,7 +100,7 @@ off_t copyData(int in, int out, const struct stat& sst, bool fresh, int injected
                 }
                 if (n < 0) {
                     if (errno == EINTR) continue;
-                    fail(errno, src);
+                    fail(errno, src, true);
                 }
                 if (n > 0 && injected) {
                     // Leave part of the data in the temporary file, as a

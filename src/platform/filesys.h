@@ -75,6 +75,8 @@ struct FolderEntry {
 // listFiles.
 std::vector<FolderEntry> folderEntries(const QString& winFolder);
 
+// On a drive that is not answering these throw 71, on one whose program or
+// server is gone 68 (stalls.h): neither is an answer of what is there.
 bool fileExists(const QString& winPath);   // a file (not a folder) is there
 bool folderExists(const QString& winPath); // a folder is there
 bool pathExists(const QString& winPath);   // anything is there, a link to nothing too

@@ -228,6 +228,7 @@ struct KeptCopy {
             if (!firstError) firstError = e;
         }
         record.remove();
+        if (driveGone(firstError)) raiseErrno(firstError, t.host); // names the drive
         raise(errorNumberFor(firstError, t.host),
               QStringLiteral("no room for a copy of the old content: ") + errorText(firstError));
     }

@@ -142,8 +142,11 @@ Picture LoadPicture(const HeldPath& winPath)
     try {
         file = fs::openForReading(winPath); // by its exact name
     } catch (const FileError& e) {
-        // A name that is no file at all keeps its explanation.
-        if (e.number() == ErrFileNotFound || e.number() == ErrPathNotFound || e.explained()) throw;
+        // A name that is no file at all keeps its explanation, and a drive
+        // that is not there (gone, or holding another volume) its name.
+        if (e.number() == ErrFileNotFound || e.number() == ErrPathNotFound ||
+            e.number() == ErrDeviceUnavailable || e.explained())
+            throw;
         raise(e.number() == ErrPathFileAccess ? int(ErrInvalidPicture) : int(ErrPermissionDenied));
     }
     const QByteArray head = file->read(64);

@@ -154,9 +154,11 @@ Folder openFolder(const QString& host)
 void checkStillThere(const Folder& folder)
 {
     struct stat now;
-    if (::stat(enc(folder.host).constData(), &now) == 0 && now.st_dev == folder.st.st_dev &&
-        now.st_ino == folder.st.st_ino)
-        return;
+    if (::stat(enc(folder.host).constData(), &now) == 0) {
+        if (now.st_dev == folder.st.st_dev && now.st_ino == folder.st.st_ino) return;
+    } else if (const int e = errno; driveGone(e)) {
+        raiseErrno(e, folder.host); // its drive is gone, not the folder
+    }
     raise(ErrPathNotFound, QStringLiteral("the folder is no longer the one the copy began in"),
           FileCause::FolderMissing);
 }

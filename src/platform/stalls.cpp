@@ -508,6 +508,22 @@ bool waitingNow()
     return state().waits > 0;
 }
 
+FileError notConnectedError(int errnum, const QString& host, bool onSource)
+{
+    // What the program knows of drives and mounts is the window thread's;
+    // the mount table's text asks nothing of the drive.
+    const QString name = onCaller([&host] {
+        const auto m = mounts::mountHolding(mounts::systemTableText(), host);
+        return shownName(m ? Drive{m->id, m->point, m->type, m->source} : Drive{0, host, {}, {}});
+    });
+    const QString text =
+        QStringLiteral("%1 is not connected: the program or server that answers for it has gone "
+                       "(%2). Nothing on it can be reached until it is connected again; the "
+                       "other drives go on.")
+            .arg(name, errorText(errnum));
+    return FileError(ErrDeviceUnavailable, text, FileCause::NotConnected, onSource);
+}
+
 namespace detail {
 
 bool onWorker()

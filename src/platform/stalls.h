@@ -87,6 +87,13 @@ std::optional<Drive> driveOf(const QString& host, QString* reached = nullptr);
 // with the message that names the drive.
 FileError notAnsweringError(const Drive& drive);
 
+// The error of a step on a drive whose program or server is gone, which the
+// system tells at once (fileerror.h, driveGone): 68, the drive not there,
+// cause FileCause::NotConnected, its detail the sentence that names the
+// drive holding the host path as a stall's message names it, with the
+// system's words for `errnum`. `onSource` as FileError's.
+FileError notConnectedError(int errnum, const QString& host, bool onSource = false);
+
 namespace detail {
 bool onWorker();
 // The drives a step's paths lie on that may stall, each once, and for
@@ -216,7 +223,9 @@ class LinkLook {
 // search walk): while one is open, a failure of a stall is told once a
 // stall, in a notice (fs::setNoticeSink) after the step, unless the box
 // told it already. Elsewhere the window that asked shows the error as its
-// own message, and no notice repeats it.
+// own message, and that tells the stall: a road without a message of its
+// own that meets it later (the pane a failed paste refreshes) adds no
+// notice.
 class Quiet {
   public:
     Quiet();

@@ -395,8 +395,9 @@ QString reasonFor(const GError* e)
     return e ? QString::fromUtf8(e->message) : QStringLiteral("The trash is not available.");
 }
 
-QString openFailure(int e)
+QString openFailure(int e, const QString& host)
 {
+    if (driveGone(e)) return stalls::notConnectedError(e, host).detail(); // names the drive
     if (e == ENOENT || e == ENOTDIR) return QStringLiteral("The file does not exist.");
     if (e == EACCES)
         return QStringLiteral("No permission to open the file's folder (search permission).");
@@ -435,7 +436,7 @@ bool realMoveToTrash(const QString& host, const HeldPath& held, QString* err)
     }
     if (!item.folder.valid() || ::fstat(item.folder.get(), &item.where) != 0 ||
         ::fstatat(item.folder.get(), item.name.constData(), &item.self, AT_SYMLINK_NOFOLLOW) != 0) {
-        *err = openFailure(errno);
+        *err = openFailure(errno, host);
         g_object_unref(file);
         return false;
     }
