@@ -504,17 +504,27 @@ class TstStandaloneArchive : public QObject {
     {
         QTest::addColumn<QByteArray>("fault"); // how the drive fails past the first entry
         QTest::addColumn<QString>("message");  // as it begins
+        QTest::addColumn<QStringList>("listed");
         QTest::newRow("share stopped")
             << QByteArray("QUORBIX_LATEFS_STOP_READ_AT")
-            << "Cannot list C:\\share\\big.zip: The drive at C:\\share is not answering";
+            << "Cannot list C:\\share\\big.zip: The drive at C:\\share is not answering"
+            << QStringList{"first.txt"};
         QTest::newRow("I/O error")
             << QByteArray("QUORBIX_LATEFS_EIO_AT")
-            << "Cannot list C:\\share\\big.zip: reading it failed (Input/output error).";
+            << "Cannot list C:\\share\\big.zip: reading it failed (Input/output error)."
+            << QStringList{"first.txt"};
+        // Before the listing: its program killed, the drive is not there.
+        QTest::newRow("the share's program died")
+            << QByteArray("killed")
+            << "Cannot list C:\\share\\big.zip: Device not available\nThe drive at C:\\share "
+               "is not connected"
+            << QStringList();
     }
     void aReadThatFailsMidListingIsSaid()
     {
         QFETCH(QByteArray, fault);
         QFETCH(QString, message);
+        QFETCH(QStringList, listed);
         const QString store = host("D:\\store"), point = host("C:\\share");
         QDir().mkpath(store);
         QDir().mkpath(point);
@@ -539,11 +549,12 @@ class TstStandaloneArchive : public QObject {
             return out;
         };
 
+        if (fault == "killed") QVERIFY(share.killProgram());
         QElapsedTimer clock;
         clock.start();
         z.Command1->Press();
         QVERIFY(clock.elapsed() < 10000);
-        QCOMPARE(names(), QStringList{"first.txt"});
+        QCOMPARE(names(), listed);
         QCOMPARE(m_boxes->prompts().size(), 1);
         QVERIFY2(m_boxes->prompts().value(0).startsWith(message),
                  qPrintable(m_boxes->prompts().value(0)));

@@ -25,6 +25,17 @@ bool isSingleName(const QString& name)
     return !name.contains('\\') && !name.contains('/') && !name.contains(':');
 }
 
+QString unreadReason(const plat::FileError& e)
+{
+    QString why;
+    if (e.explained())
+        why = e.detail();
+    else if (e.number() == plat::ErrDeviceUnavailable)
+        why = plat::kDeviceNotAvailable + plat::otherVolumeLine(e);
+    if (!why.isEmpty() && !why.endsWith('.')) why += '.'; // a sentence of its own keeps its stop
+    return why;
+}
+
 QString copyCauseMessage(const plat::FileError& e, const QString& source,
                          const QString& destination)
 {

@@ -33,6 +33,13 @@ bool isSingleName(const QString& name);
 QString copyCauseMessage(const plat::FileError& e, const QString& source,
                          const QString& destination);
 
+// Why a file could not be read to show or list it, as the words after
+// "Cannot show <path>: ", its stop included: the platform's own sentence
+// (a named pipe, a drive not answering, a read that failed part-way), or
+// "Device not available" with the line that names the drive or the volume
+// there now. Empty where the number alone tells the user nothing more.
+QString unreadReason(const plat::FileError& e);
+
 // True for a copy that stopped because its target folder went away on the
 // way (a drive unmounted, the folder moved or replaced): the rest of the
 // files are not copied, and the message names them.

@@ -1,6 +1,7 @@
 #include "pictureview/realview.h"
 
 #include "controls/handlers.h"
+#include "fileops/filemessages.h"
 #include "mainwindow/form1.h"
 #include "pictureview/saveas.h"
 #include "platform/app.h"
@@ -195,14 +196,8 @@ void RealView::Form_Load()
 
 void RealView::ReportUnshown(const QString& path, const plat::FileError& e)
 {
-    QString why;
-    if (e.explained())
-        why = e.detail();
-    else if (e.number() == plat::ErrDeviceUnavailable)
-        why = plat::kDeviceNotAvailable + plat::otherVolumeLine(e);
-    else
-        return;                         // no picture: the viewer closes without a word
-    if (!why.endsWith('.')) why += '.'; // a sentence of the platform's has its own stop
+    const QString why = fileops::unreadReason(e);
+    if (why.isEmpty()) return; // no picture: the viewer closes without a word
     plat::MsgBox("Cannot show " + path + ": " + why, plat::vbOKOnly | plat::vbExclamation);
 }
 

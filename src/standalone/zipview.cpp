@@ -1,6 +1,7 @@
 #include "standalone/zipview.h"
 
 #include "controls/handlers.h"
+#include "fileops/filemessages.h"
 #include "fileops/standby.h"
 #include "mainwindow/form1.h"
 #include "platform/app.h"
@@ -76,11 +77,12 @@ void ZipView::Command1_Click()
     try {
         Archiver::ListZipEntries(f.HeldFullPath(n), *Listview1);
     } catch (const plat::FileError& e) {
-        // A name that is no file at all (a named pipe, a device) is said
-        // so; the listing says nothing else of its end.
-        if (e.explained())
-            plat::MsgBox("Cannot list " + path + ": " + e.detail() + ".",
-                         plat::vbOKOnly | plat::vbExclamation);
+        // A name that is no file at all (a named pipe, a device), a drive
+        // not answering or not there are said so; the listing says nothing
+        // else of its end.
+        const QString why = fileops::unreadReason(e);
+        if (!why.isEmpty())
+            plat::MsgBox("Cannot list " + path + ": " + why, plat::vbOKOnly | plat::vbExclamation);
     } catch (const std::exception&) {
         // the rows read so far stay
     }
