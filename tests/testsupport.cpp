@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTest>
 #include <QThread>
 #include <QtEndian>
 
@@ -261,7 +262,6 @@ ChildResult inChild(const std::function<QByteArray()>& body, int timeoutSeconds)
     return finishChild(startChild(body), timeoutSeconds);
 }
 
-
 LoopDrive::LoopDrive(const QString& type, int megabytes, const QStringList& mkfsOptions)
 {
     if (::geteuid() != 0) {
@@ -386,6 +386,37 @@ pid_t latefsProgram(const QString& point)
         if (args.value(0).endsWith("quorbix_latefs") && args.contains(bytes)) return pid;
     }
     return 0;
+}
+
+QString stallVerdict(const std::function<QString()>& step, const QString& named)
+{
+    try {
+        return step();
+    } catch (const plat::FileError& e) {
+        if (e.cause() == plat::FileCause::NotAnswering &&
+            e.message().contains(named + " is not answering"))
+            return QStringLiteral("71 naming the share");
+        return QStringLiteral("error %1: %2").arg(e.number()).arg(e.message());
+    }
+}
+
+WhileStopped takeWhileStopped(pid_t program, const std::function<QString()>& take)
+{
+    WhileStopped out;
+    {
+        StoppedProcess stopped(program);
+        out.stopped = stopped.stopped();
+        if (!out.stopped) return out;
+        QElapsedTimer clock;
+        clock.start();
+        out.got = take();
+        out.ms = clock.elapsed();
+    }
+    QElapsedTimer clock;
+    clock.start();
+    while (plat::stalls::workersRunning() > 0 && clock.elapsed() < 30000)
+        QTest::qWait(20);
+    return out;
 }
 
 StoppedProcess::StoppedProcess(pid_t pid, int boundSeconds) : m_pid(pid)

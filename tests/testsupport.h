@@ -20,8 +20,8 @@
 #include <functional>
 #include <initializer_list>
 #include <mutex>
-#include <thread>
 #include <sys/types.h>
+#include <thread>
 
 class QAbstractItemView;
 class QDialog;
@@ -138,6 +138,22 @@ class LoopDrive {
 // The program of the tests' FUSE drive (tests/latefs.c) mounted at a
 // folder, found among the processes by its arguments; 0 when there is none.
 pid_t latefsProgram(const QString& point);
+
+// How a step on a share ended: what it gave, "71 naming the share" where it
+// was given up with a message that names the share (as `named`, the way
+// the messages name it: "C:\\share", "Drive D: [share]"), or "error <number>:
+// <message>" for any other failure.
+QString stallVerdict(const std::function<QString()>& step, const QString& named);
+
+// What a step gives with `program` stopped (as a StoppedProcess) and how
+// long it took; then the program goes on and every worker the step left
+// has ended (at most 30 s).
+struct WhileStopped {
+    bool stopped = false; // the stop took
+    QString got;
+    qint64 ms = 0;
+};
+WhileStopped takeWhileStopped(pid_t program, const std::function<QString()>& take);
 
 // For its lifetime a process is stopped (SIGSTOP), as a drive's program is
 // held up when the network under it goes. It goes on (SIGCONT) when the

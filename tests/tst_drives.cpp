@@ -1989,28 +1989,15 @@ class TstDrives : public QObject {
                  return QString::number(opened);
              }},
         };
-        const auto take = [&] {
-            try {
-                return roads.at(road)();
-            } catch (const FileError& e) {
-                if (e.cause() == FileCause::NotAnswering &&
-                    e.message().contains("C:\\share is not answering"))
-                    return QStringLiteral("71 naming the share");
-                return QStringLiteral("error %1: %2").arg(e.number()).arg(e.message());
-            }
-        };
+        const auto take = [&] { return testsupport::stallVerdict(roads.at(road), "C:\\share"); };
 
         const pid_t program = share.program();
         QVERIFY(program > 0);
-        {
-            testsupport::StoppedProcess stopped(program);
-            QVERIFY(stopped.stopped());
-            QElapsedTimer clock;
-            clock.start();
-            QCOMPARE(take(), whenStopped);
-            QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(stalls::workersRunning(), 0, 30000);
+        const testsupport::WhileStopped stopped = testsupport::takeWhileStopped(program, take);
+        QVERIFY(stopped.stopped);
+        QCOMPARE(stopped.got, whenStopped);
+        QVERIFY2(stopped.ms < 10000, qPrintable(QString::number(stopped.ms)));
+        QCOMPARE(stalls::workersRunning(), 0);
         told();
         QCOMPARE(take(), whenAnswering);
     }

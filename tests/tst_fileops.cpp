@@ -397,7 +397,6 @@ int runTool(const QString& program, const QStringList& args, QByteArray* out = n
     return p.exitCode();
 }
 
-
 // A small exFAT drive through FUSE, as a USB stick is mounted, on a loop
 // device of an image under `folder`; unmounted and its loop device freed
 // at the end, whatever the test did. Needs the superuser, FUSE and the
@@ -469,7 +468,6 @@ QByteArray noise(qsizetype size, quint32 seed = 11)
 // The steps of a reader: (where, how many) pairs, where -1 reads on from
 // where the last read ended.
 using ReadSteps = QList<qint64>;
-
 
 // The inode flags of a file or folder that its owner may set and that the
 // tests look at; -1 where they cannot be read.
@@ -3084,8 +3082,7 @@ class TstFileOps : public QObject {
         LateDrive share(store, point, qint64(1) << 30);
         qunsetenv("QUORBIX_LATEFS_SLOW");
         if (!share.mounted()) QSKIP(qPrintable(share.why()));
-        stalls::setDeadline(1000);
-        const auto deadline = qScopeGuard([] { stalls::setDeadline(0); });
+        // The program's own deadline: a box after 2 s of silence.
         QByteArray saved(24 << 20, Qt::Uninitialized);
         for (qsizetype i = 0; i < saved.size(); ++i)
             saved[i] = char(i % 251);
@@ -3097,16 +3094,16 @@ class TstFileOps : public QObject {
             int boxes; // that came and went by themselves
         };
         const std::vector<Row> rows = {
-            {"a folder read pauses once", "once readdir 2500",
+            {"a folder read pauses once", "once readdir 3000",
              [] { return QString::number(fs::folderNames(HeldPath("C:\\slow"))->files.size()); },
              1},
-            {"an open pauses once", "once open 2500",
+            {"an open pauses once", "once open 3000",
              [&] {
                  fs::copyFile(HeldPath("C:\\slow\\huge.bin"), "C:\\here\\huge.bin");
                  return QString::number(get(c("here/huge.bin")) == huge);
              },
              1},
-            {"a read pauses once", "once read 2500",
+            {"a read pauses once", "once read 3000",
              [&] { return QString::number(fs::readFile(HeldPath("C:\\slow\\huge.bin")) == huge); },
              1},
             {"a server that writes 3 MB a second", "rate 3000000",
@@ -3137,7 +3134,7 @@ class TstFileOps : public QObject {
         // Nobody asked for this reading: given up at the deadline, and the
         // drive is back once the paused call returns.
         testsupport::RecordingWaiting waiting;
-        put(slowness, "once readdir 2500");
+        put(slowness, "once readdir 3000");
         {
             const stalls::Unasked unasked;
             QCOMPARE(stallOutcome([] { fs::folderNames(HeldPath("C:\\slow")); }),
@@ -3468,28 +3465,15 @@ class TstFileOps : public QObject {
             put(records + "/unfinished/cut-short",
                 enc(c("link/doc.txt")) + '\n' + enc(c("link/.doc.txt.quorbix-keep")) + '\n');
         }
-        const auto take = [&] {
-            try {
-                return roads.at(road)();
-            } catch (const FileError& e) {
-                if (e.cause() == FileCause::NotAnswering &&
-                    e.message().contains("C:\\share is not answering"))
-                    return QStringLiteral("71 naming the share");
-                return QStringLiteral("error %1: %2").arg(e.number()).arg(e.message());
-            }
-        };
+        const auto take = [&] { return testsupport::stallVerdict(roads.at(road), "C:\\share"); };
 
         const pid_t program = share.program();
         QVERIFY(program > 0);
-        {
-            testsupport::StoppedProcess stopped(program);
-            QVERIFY(stopped.stopped());
-            QElapsedTimer clock;
-            clock.start();
-            QCOMPARE(take(), whenStopped);
-            QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
-        }
-        QTRY_COMPARE_WITH_TIMEOUT(stalls::workersRunning(), 0, 30000);
+        const testsupport::WhileStopped stopped = testsupport::takeWhileStopped(program, take);
+        QVERIFY(stopped.stopped);
+        QCOMPARE(stopped.got, whenStopped);
+        QVERIFY2(stopped.ms < 10000, qPrintable(QString::number(stopped.ms)));
+        QCOMPARE(stalls::workersRunning(), 0);
         QVERIFY(!QFile::exists(store + "/n.txt")); // given up on: it went no further
         QCOMPARE(take(), whenAnswering);
     }
