@@ -388,6 +388,47 @@ pid_t latefsProgram(const QString& point)
     return 0;
 }
 
+bool isStopped(pid_t pid)
+{
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    if (threads.isEmpty()) return false;
+    for (const QString& thread : threads) {
+        QFile stat(tasks + '/' + thread + "/stat");
+        if (!stat.open(QIODevice::ReadOnly)) return false;
+        const QByteArray text = stat.readAll();
+        const qsizetype end = text.lastIndexOf(')'); // the name may hold anything
+        const QByteArray state = text.mid(end + 2, 1);
+        if (end <= 0 || (state != "T" && state != "t")) return false; // t: under a tracer
+    }
+    return true;
+}
+
+bool stopProcess(pid_t pid)
+{
+    if (pid <= 0 || ::kill(pid, SIGSTOP) != 0) return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!isStopped(pid)) {
+        if (clock.elapsed() > 10000) return false;
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+bool ownMountNamespace(QString* why)
+{
+    static const int failed =
+        ::unshare(CLONE_NEWNS) == 0 &&
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+            ? 0
+            : errno;
+    if (failed && why)
+        *why = QStringLiteral("no mount namespace of its own (needs root): %1")
+                   .arg(std::strerror(failed));
+    return failed == 0;
+}
+
 QString stallVerdict(const std::function<QString()>& step, const QString& named)
 {
     try {
@@ -421,7 +462,7 @@ WhileStopped takeWhileStopped(pid_t program, const std::function<QString()>& tak
 
 StoppedProcess::StoppedProcess(pid_t pid, int boundSeconds) : m_pid(pid)
 {
-    m_stopped = pid > 0 && ::kill(pid, SIGSTOP) == 0;
+    m_stopped = stopProcess(pid);
     if (!m_stopped) return;
     m_watch = std::thread([this, boundSeconds] {
         std::unique_lock<std::mutex> lock(m_mutex);

@@ -54,6 +54,13 @@ bool writeBitmap(const QString& hostPath, int w, int h, QRgb color);
 // Call once, before anything touches the store (initTestCase).
 void isolateEnvironment();
 
+// Moves the test process into a mount namespace of its own (the superuser
+// only), before the program has looked at the mount table: a test's own
+// mounts then show to this process alone, and the mounts and unmounts of
+// the other tests running meanwhile do not show to it. Call once, first
+// thing in initTestCase; false (with why) where it cannot be had.
+bool ownMountNamespace(QString* why = nullptr);
+
 // What a child process started by inChild() left behind.
 struct ChildResult {
     bool exited = false; // ended through _exit (not killed, not timed out)
@@ -138,6 +145,14 @@ class LoopDrive {
 // The program of the tests' FUSE drive (tests/latefs.c) mounted at a
 // folder, found among the processes by its arguments; 0 when there is none.
 pid_t latefsProgram(const QString& point);
+
+// Stops a process (SIGSTOP) and waits until every thread of it is stopped,
+// as the system shows them (at most 10 s): a signal is delivered as each
+// thread next runs, and a drive's program that takes a request meanwhile
+// would still answer it. False where it could not be stopped.
+bool stopProcess(pid_t pid);
+// Whether every thread of a process is stopped, as the system shows it.
+bool isStopped(pid_t pid);
 
 // How a step on a share ended: what it gave, "71 naming the share" where it
 // was given up with a message that names the share (as `named`, the way

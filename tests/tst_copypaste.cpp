@@ -505,7 +505,7 @@ class TstCopyPaste : public QObject {
         if (killed)
             QVERIFY(share.killProgram());
         else
-            QCOMPARE(::kill(program, SIGSTOP), 0);
+            QVERIFY(testsupport::stopProcess(program));
 
         if (road == "copy to") {
             pasteByRoad("copy-to", "C:\\Dst");

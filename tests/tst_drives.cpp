@@ -1385,7 +1385,7 @@ class TstDrives : public QObject {
         waiting.onShow = [&] { boxAfter = clock.elapsed(); };
 
         // Picked while it is stopped; the user stops the wait.
-        QCOMPARE(::kill(program, SIGSTOP), 0);
+        QVERIFY(testsupport::stopProcess(program));
         waiting.stopWhen = [] { return true; };
         clock.start();
         f.DriveBox->setDrive("d:");
@@ -1412,7 +1412,7 @@ class TstDrives : public QObject {
         waiting.shown.clear();
         waiting.stopWhen = nullptr;
         waiting.onShow = [program] { ::kill(program, SIGCONT); };
-        QCOMPARE(::kill(program, SIGSTOP), 0);
+        QVERIFY(testsupport::stopProcess(program));
         f.DriveBox->setDrive("d:");
         QCOMPARE(waiting.shown.size(), 1);
         QVERIFY(!waiting.up);
@@ -1424,7 +1424,7 @@ class TstDrives : public QObject {
         // for the box.
         waiting.shown.clear();
         waiting.onShow = nullptr;
-        QCOMPARE(::kill(program, SIGSTOP), 0);
+        QVERIFY(testsupport::stopProcess(program));
         struct Row {
             const char* name;
             std::function<void()> take;

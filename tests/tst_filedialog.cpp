@@ -542,7 +542,7 @@ class TstFileDialog : public QObject {
             go("C:\\", listedOnC, &cSays);
         };
         dialogs.answers << answer;
-        QCOMPARE(::kill(program, SIGSTOP), 0);
+        QVERIFY(testsupport::stopProcess(program));
         clock.start();
         if (road == "save as")
             Textpad::get().mnuFileSaveAs_Click();

@@ -212,17 +212,6 @@ void atStep(const char* step, std::function<void()> move)
     fs::setCopyStepHook(runAtStep);
 }
 
-// Whether a process is stopped (SIGSTOP), as the system shows it.
-bool isStopped(pid_t pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return false;
-    const QByteArray text = stat.readAll();
-    const qsizetype end = text.lastIndexOf(')'); // the name may hold anything
-    const QByteArray state = text.mid(end + 2, 1);
-    return end > 0 && (state == "T" || state == "t"); // t: stopped under a tracer
-}
-
 // The drive's program that a copy on a worker stops once it has checked its
 // target: what the worker does next waits on the drive. Taken once; the
 // window thread's own copies pass by.
@@ -232,11 +221,7 @@ void stopProgramAtChecked(const char* step)
 {
     if (std::strcmp(step, "checked") != 0 || !stalls::detail::onWorker()) return;
     const pid_t program = g_stopAtChecked.exchange(0);
-    if (program <= 0 || ::kill(program, SIGSTOP) != 0) return;
-    QElapsedTimer clock;
-    clock.start();
-    while (!isStopped(program) && clock.elapsed() < 10000)
-        QThread::msleep(5);
+    testsupport::stopProcess(program);
 }
 
 // What a writer in a child process left: its result and the notices the
@@ -3036,7 +3021,7 @@ class TstFileOps : public QObject {
             {"pane on a local folder with a link onto it", "link left out"},
         };
         for (const Road& road : roads) {
-            QCOMPARE(::kill(program, SIGSTOP), 0);
+            QVERIFY(testsupport::stopProcess(program));
             QElapsedTimer clock;
             clock.start();
             QCOMPARE(road.take(), expected.value(road.name, "71 not answering"));
@@ -3239,7 +3224,7 @@ class TstFileOps : public QObject {
                 if (!row.stop) ::kill(programB, SIGCONT);
             };
             waiting.stopWhen = [&] { return row.stop; };
-            QCOMPARE(::kill(programB, SIGSTOP), 0);
+            QVERIFY(testsupport::stopProcess(programB));
             clock.start();
             const QString outcome = stallOutcome([&] {
                 fs::copyFile(row.fromA ? HeldPath("C:\\shareA\\a.txt")
@@ -3510,7 +3495,7 @@ class TstFileOps : public QObject {
         clock.start();
         QCOMPARE(errorOf([&] { fs::copyFile(from, "x.txt", intoShare, "x.txt"); }), 71);
         QVERIFY(clock.elapsed() < 10000);
-        QVERIFY(isStopped(program));
+        QVERIFY(testsupport::isStopped(program));
         QCOMPARE(stalls::workersRunning(), 1); // the given-up copy, waiting on the drive
 
         // Each paste changes the folder, so the next one sweeps it again.
@@ -3563,7 +3548,7 @@ class TstFileOps : public QObject {
         QVERIFY(!trash::moveToTrash(HeldPath("C:\\share\\s.txt"), &err));
         QVERIFY2(err.contains("is not answering"), qPrintable(err));
         QVERIFY(clock.elapsed() < 10000);
-        QVERIFY(isStopped(program));
+        QVERIFY(testsupport::isStopped(program));
         QCOMPARE(stalls::workersRunning(), 1);
 
         clock.restart();
@@ -3897,7 +3882,7 @@ class TstFileOps : public QObject {
 
         const pid_t program = disk.program();
         QVERIFY(program > 0);
-        QCOMPARE(::kill(program, SIGSTOP), 0);
+        QVERIFY(testsupport::stopProcess(program));
         const auto resume = qScopeGuard([program] { ::kill(program, SIGCONT); });
         QVERIFY(::mount("tmpfs", enc(stick).constData(), "tmpfs", 0, "size=1m") == 0);
         const auto unmountStick =

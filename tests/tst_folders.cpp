@@ -70,16 +70,16 @@ void frozenStamps(qint64& ctime, qint64& mtime)
 }
 
 // For its lifetime a read-only file system (tmpfs) lies over a folder,
-// holding the named empty folders, in a mount namespace of this process
-// alone. Needs the right to mount; ok() tells.
+// holding the named empty folders, in the mount namespace of this process
+// alone (testsupport::ownMountNamespace). Needs the right to mount; ok()
+// tells.
 class ReadOnlyMount {
   public:
     ReadOnlyMount(const QString& hostFolder, const QStringList& folders) : m_path(hostFolder)
     {
         const QByteArray p = QFile::encodeName(hostFolder);
-        if (::unshare(CLONE_NEWNS) != 0 ||
-            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            ::mount("quorbix-test", p.constData(), "tmpfs", 0, "size=1m") != 0) {
+        if (!testsupport::ownMountNamespace(&m_why)) return;
+        if (::mount("quorbix-test", p.constData(), "tmpfs", 0, "size=1m") != 0) {
             m_why = QString("no mount here: %1").arg(std::strerror(errno));
             return;
         }
@@ -123,6 +123,9 @@ class TstFolders : public QObject {
   private slots:
     void initTestCase()
     {
+        // Before anything looks at the mount table: a drive of a test's own
+        // is this process's alone, whatever the other tests mount meanwhile.
+        testsupport::ownMountNamespace();
         testsupport::isolateEnvironment();
         ctl::VbForm::setPopupHook([this](ctl::VbForm*, QMenu* m) { m_popups.append(m); });
     }

@@ -29,16 +29,7 @@ class Volume {
   public:
     Volume(const QString& at, const char* type, const char* options) : m_at(QFile::encodeName(at))
     {
-        static const int shared =
-            ::unshare(CLONE_NEWNS) == 0 &&
-                    ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-                ? 0
-                : errno;
-        if (shared != 0) {
-            m_why = QString("no mount namespace of its own (needs root): %1")
-                        .arg(std::strerror(shared));
-            return;
-        }
+        if (!testsupport::ownMountNamespace(&m_why)) return;
         if (::mount("quorbix-volume", m_at.constData(), type, 0, options) != 0) {
             m_why = QString("no %1 mount: %2").arg(type, std::strerror(errno));
             return;
@@ -106,7 +97,12 @@ class TstTrash : public QObject {
     static QString trash() { return qEnvironmentVariable("XDG_DATA_HOME") + "/Trash"; }
 
   private slots:
-    void initTestCase() { isolateEnvironment(); }
+    void initTestCase()
+    {
+        // Before anything looks at the mount table (see Volume).
+        testsupport::ownMountNamespace();
+        isolateEnvironment();
+    }
     void init()
     {
         m_drives = std::make_unique<TempDrives>(1);
