@@ -3,6 +3,7 @@
 // store, and recording stand-ins for every side effect the program can have.
 #include "platform/clipboard.h"
 #include "platform/commondialog.h"
+#include "platform/media.h"
 #include "platform/msgbox.h"
 #include "platform/process.h"
 #include "platform/shellexec.h"
@@ -280,6 +281,19 @@ class RecordingMessageBoxes : public plat::MessageBoxSeam {
     QStringList inputAnswers;    // consumed first to last; a null QString cancels
     QStringList prompts() const; // the prompts shown, in order
     void clear() { boxes.clear(); }
+};
+
+// A movie player that plays nothing: only the movie's file is looked at.
+class SilentPlayer : public plat::media::Player {
+  public:
+    bool open(const QString&) override { return true; }
+    QWidget* videoWidget() override { return nullptr; }
+    QSize frameSize() const override { return {320, 240}; }
+    void play(bool) override {}
+    void pause() override {}
+    void seek(qint64) override {}
+    void setMuted(bool) override {}
+    bool isPlaying() const override { return false; }
 };
 
 // Stands in for the box a step shows while its drive does not answer

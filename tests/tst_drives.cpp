@@ -198,18 +198,7 @@ class Share {
     bool m_mounted = false;
 };
 
-// A movie player that plays nothing: only the movie's file is looked at.
-class SilentPlayer : public media::Player {
-  public:
-    bool open(const QString&) override { return true; }
-    QWidget* videoWidget() override { return nullptr; }
-    QSize frameSize() const override { return {320, 240}; }
-    void play(bool) override {}
-    void pause() override {}
-    void seek(qint64) override {}
-    void setMuted(bool) override {}
-    bool isPlaying() const override { return false; }
-};
+using testsupport::SilentPlayer;
 
 // A folder reading's times as a volume whose top folder keeps none shows
 // them (FAT): the same for every stick.

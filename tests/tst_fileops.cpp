@@ -92,18 +92,7 @@ mode_t currentUmask()
     return m;
 }
 
-// A movie player that plays nothing: only the movie's file is looked at.
-class SilentPlayer : public media::Player {
-  public:
-    bool open(const QString&) override { return true; }
-    QWidget* videoWidget() override { return nullptr; }
-    QSize frameSize() const override { return {320, 240}; }
-    void play(bool) override {}
-    void pause() override {}
-    void seek(qint64) override {}
-    void setMuted(bool) override {}
-    bool isPlaying() const override { return false; }
-};
+using testsupport::SilentPlayer;
 
 // The step of a copy at which the test's child process dies.
 const char* g_killAt = "";
@@ -521,6 +510,18 @@ class TstFileOps : public QObject {
     // after a link (taken above the link's target, as the kernel takes it,
     // not above the link), a loop, one to nothing, one to a file, and a
     // link on the share itself.
+    // The links of makeLinks() beside the tests' FUSE share over `store`,
+    // mounted at `point`, its requests logged in `log`.
+    std::unique_ptr<LateDrive> linkedShare(const QString& store, const QString& point,
+                                           const QString& log)
+    {
+        makeLinks(store, point);
+        qputenv("QUORBIX_LATEFS_LOG", QFile::encodeName(log));
+        auto share = std::make_unique<LateDrive>(store, point, 1 << 20);
+        qunsetenv("QUORBIX_LATEFS_LOG");
+        return share;
+    }
+
     void makeLinks(const QString& store, const QString& point)
     {
         for (const QString& folder : {store + "/sub", point, c("from"), c("elsewhere/inner")})
@@ -3293,10 +3294,8 @@ class TstFileOps : public QObject {
         QFETCH(QString, path);
         QFETCH(QString, reaches);
         const QString store = c("store"), point = c("share"), log = c("requests.log");
-        makeLinks(store, point);
-        qputenv("QUORBIX_LATEFS_LOG", QFile::encodeName(log));
-        LateDrive share(store, point, 1 << 20);
-        qunsetenv("QUORBIX_LATEFS_LOG");
+        const std::unique_ptr<LateDrive> mounted = linkedShare(store, point, log);
+        LateDrive& share = *mounted;
         if (!share.mounted()) QSKIP(qPrintable(share.why()));
         const QByteArray shares = HeldPath("C:\\share").volume();
         QVERIFY(!shares.isEmpty());
@@ -3363,10 +3362,8 @@ class TstFileOps : public QObject {
         QFETCH(QString, whenStopped);
         QFETCH(QString, whenAnswering);
         const QString store = c("store"), point = c("share"), log = c("requests.log");
-        makeLinks(store, point);
-        qputenv("QUORBIX_LATEFS_LOG", QFile::encodeName(log));
-        LateDrive share(store, point, 1 << 20);
-        qunsetenv("QUORBIX_LATEFS_LOG");
+        const std::unique_ptr<LateDrive> mounted = linkedShare(store, point, log);
+        LateDrive& share = *mounted;
         if (!share.mounted()) QSKIP(qPrintable(share.why()));
         stalls::setDeadline(1000);
         media::setPlayerFactory([] { return std::make_unique<SilentPlayer>(); });
