@@ -404,6 +404,22 @@ bool isStopped(pid_t pid)
     return true;
 }
 
+QStringList openUnder(const QString& folder)
+{
+    QStringList open;
+    const QDir fds("/proc/self/fd");
+    // A descriptor of a folder is a link to a folder: every entry counts.
+    for (const QString& fd :
+         fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const QByteArray link = QFile::encodeName(fds.filePath(fd));
+        const ssize_t n = ::readlink(link.constData(), target, sizeof target);
+        const QString named = n > 0 ? QFile::decodeName(QByteArray(target, n)) : QString();
+        if (named == folder || named.startsWith(folder + '/')) open.append(named);
+    }
+    return open;
+}
+
 bool stopProcess(pid_t pid)
 {
     if (pid <= 0 || ::kill(pid, SIGSTOP) != 0) return false;

@@ -155,6 +155,11 @@ bool stopProcess(pid_t pid);
 // Whether every thread of a process is stopped, as the system shows it.
 bool isStopped(pid_t pid);
 
+// What this process holds open on a folder or under it (its files and
+// folders, by the paths the system names them with): a drive with any is
+// busy, and cannot be unmounted.
+QStringList openUnder(const QString& folder);
+
 // How a step on a share ended: what it gave, "71 naming the share" where it
 // was given up with a message that names the share (as `named`, the way
 // the messages name it: "C:\\share", "Drive D: [share]"), or "error <number>:

@@ -1605,18 +1605,7 @@ class TstDrives : public QObject {
         f.DriveBox->setDrive("c:");
         QCOMPARE(f.DirBox->Path().left(3), QString("C:\\"));
 
-        QStringList open;
-        const QDir fds("/proc/self/fd");
-        // A descriptor of a folder is a link to a folder: every entry counts.
-        for (const QString& fd :
-             fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-            char target[4096];
-            const QByteArray link = QFile::encodeName(fds.filePath(fd));
-            const ssize_t n = ::readlink(link.constData(), target, sizeof target);
-            const QString named = n > 0 ? QFile::decodeName(QByteArray(target, n)) : QString();
-            if (named == point || named.startsWith(point + '/')) open.append(named);
-        }
-        QCOMPARE(open, QStringList());
+        QCOMPARE(testsupport::openUnder(point), QStringList());
         if (real.made()) {
             const QByteArray p = QFile::encodeName(point);
             const int gone = ::umount2(p.constData(), 0);

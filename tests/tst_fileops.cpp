@@ -3117,17 +3117,32 @@ class TstFileOps : public QObject {
             put(slowness, "");
         }
 
-        // Nobody asked for this reading: given up at the deadline, and the
-        // drive is back once the paused call returns.
+        // Nobody asked for these readings: given up at the deadline, and
+        // the drive is back once the paused call returns, with nothing of
+        // it left open (a folder held open would keep it from being
+        // unmounted). The search walk's reading ends quietly.
         testsupport::RecordingWaiting waiting;
-        put(slowness, "once readdir 3000");
-        {
-            const stalls::Unasked unasked;
-            QCOMPARE(stallOutcome([] { fs::folderNames(HeldPath("C:\\slow")); }),
-                     QStringLiteral("71 not answering"));
+        struct Reading {
+            const char* name;
+            std::function<void()> read;
+            QString outcome;
+        };
+        const std::vector<Reading> readings = {
+            {"a pane's", [] { fs::folderNames(HeldPath("C:\\slow")); }, "71 not answering"},
+            {"the file dialog's", [] { fs::folderEntries("C:\\slow"); }, "71 not answering"},
+            {"the search walk's", [] { FileSystemObject().GetFolder("C:\\slow").SubFolders(); },
+             "answered"},
+        };
+        for (const Reading& r : readings) {
+            put(slowness, "once readdir 3000");
+            {
+                const stalls::Unasked unasked;
+                QCOMPARE(stallOutcome(r.read), r.outcome);
+            }
+            QTRY_COMPARE_WITH_TIMEOUT(stalls::workersRunning(), 0, 30000);
+            QVERIFY2(testsupport::openUnder(point).isEmpty(), r.name);
         }
         QVERIFY(waiting.shown.isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(stalls::workersRunning(), 0, 30000);
         QCOMPARE(fs::folderNames(HeldPath("C:\\slow"))->files.size(), 202);
     }
 

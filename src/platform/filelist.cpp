@@ -1,4 +1,5 @@
 #include "platform/drives.h"
+#include "platform/fd.h"
 #include "platform/fileerror.h"
 #include "platform/filesys.h"
 #include "platform/mounts.h"
@@ -145,9 +146,9 @@ struct Reading {
     bool followsLinks = false; // some entry's kind came from following a link
 };
 
-// A held folder is read through the descriptor that was checked against
-// its volume.
-Reading readFolder(const QString& host, const HeldPath& folder = {})
+// A folder opened to read its entries; a held folder through the
+// descriptor that was checked against its volume.
+DirStream openListing(const QString& host, const HeldPath& folder = {})
 {
     DIR* dir = nullptr;
     if (folder.volume().isEmpty()) {
@@ -162,23 +163,37 @@ Reading readFolder(const QString& host, const HeldPath& folder = {})
         if (driveGone(e)) raiseErrno(e, host); // names the drive
         raise(e == ENOENT || e == ENOTDIR ? ErrPathNotFound : errorNumberFor(e, host));
     }
+    return DirStream(dir);
+}
+
+// The next entry of a reading that is not hidden ("." and ".." neither);
+// nullptr at its end. Each entry is a sign that the drive answers: a slow
+// drive whose entries keep coming is waited for (stalls.h). A reading cut
+// short (a drive gone half-way) throws: it is no whole list.
+const dirent* nextShown(const DirStream& dir, const QString& host)
+{
+    for (;;) {
+        errno = 0;
+        const dirent* ent = ::readdir(dir.get());
+        if (!ent) {
+            const int e = errno;
+            if (e == 0) return nullptr;
+            raiseErrno(e, host);
+        }
+        stalls::answering();
+        if (ent->d_name[0] != '.') return ent;
+    }
+}
+
+Reading readFolder(const QString& host, const HeldPath& folder = {})
+{
+    const DirStream dir = openListing(host, folder);
     Reading r;
-    const int dfd = ::dirfd(dir);
+    const int dfd = ::dirfd(dir.get());
     if (::fstat(dfd, &r.st) == 0) r.settle = settleNanos(dfd);
     // A link here may lead into a drive that may stop answering (stalls.h).
     stalls::LinkLook links(dfd, host);
-    for (;;) {
-        errno = 0;
-        const dirent* ent = ::readdir(dir);
-        if (!ent) {
-            // A reading cut short (a drive gone half-way) is no whole list.
-            const int e = errno;
-            if (e == 0) break;
-            ::closedir(dir);
-            raiseErrno(e, host);
-        }
-        stalls::answering();                 // a slow drive whose entries keep coming is waited for
-        if (ent->d_name[0] == '.') continue; // hidden, and "." / ".."
+    while (const dirent* ent = nextShown(dir, host)) {
         bool isDir = false, isFile = false;
         if (ent->d_type == DT_DIR) {
             isDir = true;
@@ -196,7 +211,6 @@ Reading readFolder(const QString& host, const HeldPath& folder = {})
         const QString name = drives::windowsName(ent->d_name, qsizetype(std::strlen(ent->d_name)));
         (isDir ? r.names.folders : r.names.files).append(name);
     }
-    ::closedir(dir);
     sortNames(r.names.files);
     sortNames(r.names.folders);
     return r;
@@ -284,17 +298,10 @@ namespace {
 
 std::vector<FolderEntry> readEntries(const QString& host)
 {
-    DIR* dir = ::opendir(drives::hostBytes(host).constData());
-    if (!dir) {
-        const int e = errno;
-        raise(e == ENOENT || e == ENOTDIR ? ErrPathNotFound : errorNumberFor(e, host));
-    }
-    const int dfd = ::dirfd(dir);
-    stalls::LinkLook links(dfd, host);
+    const DirStream dir = openListing(host);
+    stalls::LinkLook links(::dirfd(dir.get()), host);
     std::vector<FolderEntry> entries;
-    while (dirent* ent = ::readdir(dir)) {
-        stalls::answering();
-        if (ent->d_name[0] == '.') continue; // hidden, and "." / ".."
+    while (const dirent* ent = nextShown(dir, host)) {
         const QByteArray name(ent->d_name);
         FolderEntry e;
         e.name = drives::windowsName(name.constData(), name.size());
@@ -307,7 +314,6 @@ std::vector<FolderEntry> readEntries(const QString& host)
         struct stat st;
         if (links.look(ent->d_name, &st) && describe(e, st)) entries.push_back(std::move(e));
     }
-    ::closedir(dir);
     return entries;
 }
 

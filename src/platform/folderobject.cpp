@@ -22,17 +22,17 @@ namespace {
 
 enum class Kind { Files, Folders };
 
-// One pass over an open host folder, which it closes. Links to files count
-// as files; links to folders are never folders here. Unreadable or vanished
-// folders list nothing.
-QStringList scan(DIR* dir, const QString& host, Kind kind, bool withHidden)
+// One pass over an open host folder. Links to files count as files; links
+// to folders are never folders here. Unreadable or vanished folders list
+// nothing.
+QStringList scan(const DirStream& dir, const QString& host, Kind kind, bool withHidden)
 {
-    if (!dir) return {};
-    const int dfd = ::dirfd(dir);
+    if (!dir.get()) return {};
+    const int dfd = ::dirfd(dir.get());
     // A link here may lead into a drive that may stop answering (stalls.h).
     stalls::LinkLook links(dfd, host);
     QStringList out;
-    while (const dirent* ent = ::readdir(dir)) {
+    while (const dirent* ent = ::readdir(dir.get())) {
         stalls::answering();
         const char* n = ent->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
@@ -58,7 +58,6 @@ QStringList scan(DIR* dir, const QString& host, Kind kind, bool withHidden)
         if (kind == Kind::Folders ? isDir : isFile)
             out.append(drives::windowsName(n, qsizetype(std::strlen(n))));
     }
-    ::closedir(dir);
     std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) {
         const int c = QString::compare(a, b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
@@ -90,7 +89,8 @@ QStringList scan(const QString& winFolder, Kind kind, bool withHidden)
         return {};
     }
     return guarded(host, [host, kind, withHidden] {
-        return scan(::opendir(drives::hostBytes(host).constData()), host, kind, withHidden);
+        return scan(DirStream(::opendir(drives::hostBytes(host).constData())), host, kind,
+                    withHidden);
     });
 }
 
@@ -103,8 +103,8 @@ QStringList scan(const Folder& folder, const std::shared_ptr<const Fd>& fd, Kind
     return guarded(host, [fd, host, kind, withHidden] {
         const int again = ::openat(fd->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (again < 0) return QStringList();
-        DIR* dir = ::fdopendir(again);
-        if (!dir) ::close(again);
+        DirStream dir(::fdopendir(again));
+        if (!dir.get()) ::close(again);
         return scan(dir, host, kind, withHidden);
     });
 }
