@@ -679,7 +679,6 @@ bool ScriptedDialogs::showColor(plat::CommonDialog& dlg)
 bool ScriptedDialogs::choose(plat::CommonDialog& dlg, const QString& script)
 {
     if (script.isEmpty()) return false;
-    if (script.startsWith('/')) return dlg.takeHostChoice(script); // as the real dialog does
     dlg.FileName = script;
     return true;
 }

@@ -391,9 +391,7 @@ class ScriptedDialogs : public plat::DialogSeam {
     bool showSave(plat::CommonDialog& dlg) override;
     bool showPrinter(plat::CommonDialog& dlg) override;
     QList<int> colors; // each colour dialog takes the next; none left: cancel
-    // Windows paths; empty string: cancel; a host path (from "/") is taken
-    // as the real dialog takes the user's choice, so one on no drive is
-    // refused.
+    // Windows paths; empty string: cancel.
     QStringList openFiles;
     QStringList saveFiles;
     int printerAnswers = 0;         // how many printer dialogs to accept

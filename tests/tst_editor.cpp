@@ -665,14 +665,16 @@ class TstEditor : public QObject {
         }
     }
 
-    // A Save dialog's choice on no drive is told, and nothing is written.
-    void saveOffTheDrivesIsTold_data()
+    // A path of the system typed in the Save dialog is a path of the
+    // document's drive: nothing is written off the drives, and the text
+    // stays as it was.
+    void aSaveNeverLeavesTheDrives_data()
     {
         QTest::addColumn<QString>("action");
         QTest::newRow("Save As") << "save as";
         QTest::newRow("closing, Yes") << "close";
     }
-    void saveOffTheDrivesIsTold()
+    void aSaveNeverLeavesTheDrives()
     {
         QFETCH(QString, action);
         QTemporaryDir outside; // a folder of no drive
@@ -681,7 +683,10 @@ class TstEditor : public QObject {
         if (action == "close") pad().mnuFileNew_Click();
         pad().txtNote->setText("edited");
         const QString caption = pad().Caption();
-        m_dialogs->saveFiles << outside.path() + "/x.txt";
+        delete m_dialogs;
+        m_dialogs = nullptr;
+        testsupport::InspectedFileDialogs dialogs;
+        dialogs.answers << outside.path() + "/x.txt";
         if (action == "save as") {
             pad().mnuFileSaveAs_Click();
         } else {
@@ -689,10 +694,10 @@ class TstEditor : public QObject {
             finishDeletes();
         }
         QVERIFY(Textpad::IsLoaded());
-        const QString told = "The folder " + outside.path() +
-                             " is not on one of the program's drives, so the file cannot be "
-                             "saved there.";
-        QCOMPARE(m_boxes->prompts().last(), told);
+        QCOMPARE(dialogs.seen.size(), 1);
+        const QString onC = "C:" + QString(outside.path()).replace('/', '\\') + "\\x.txt";
+        QCOMPARE(m_boxes->prompts().last(),
+                 onC + "\nPath does not exist.\nCheck the path and try again.");
         QCOMPARE(m_boxes->boxes.last().style, int(plat::vbExclamation));
         QVERIFY(QDir(outside.path()).isEmpty());
         QCOMPARE(readHost(host(f)), QByteArray("first"));

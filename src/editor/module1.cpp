@@ -45,7 +45,7 @@ bool SaveDocument()
 {
     Textpad& pad = Textpad::get();
     if (!pad.NeedsName()) return Module2::SaveTextFile(pad.Document());
-    if (pad.ChooseFile(true) != Textpad::Choice::Chosen) return false;
+    if (!pad.ChooseFile(true)) return false;
     return Module2::SaveTextFile(pad.CMDialog1.FileName);
 }
 

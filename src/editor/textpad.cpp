@@ -306,21 +306,16 @@ Textpad::SaveOutcome Textpad::AskToSave(bool offerCancel)
     return SaveOutcome::Dropped;
 }
 
-Textpad::Choice Textpad::ChooseFile(bool save)
+bool Textpad::ChooseFile(bool save)
 {
     try {
         if (save)
             CMDialog1.ShowSave();
         else
             CMDialog1.ShowOpen();
-        return Choice::Chosen;
-    } catch (const plat::FileError& e) {
-        if (e.number() != plat::ErrDeviceUnavailable) return Choice::Cancelled;
-        plat::MsgBox(
-            "The folder " + e.detail() + " is not on one of the program's drives, so " +
-                (save ? "the file cannot be saved there." : "no file can be opened from it."),
-            plat::vbExclamation);
-        return Choice::Refused;
+        return true;
+    } catch (const plat::FileError&) {
+        return false;
     }
 }
 
@@ -337,7 +332,7 @@ bool Textpad::ReadyToEnd()
 
 void Textpad::mnuFileSaveAs_Click()
 {
-    if (ChooseFile(true) != Choice::Chosen) return;
+    if (!ChooseFile(true)) return;
     const QString name = CMDialog1.FileName;
     // The file just written is the document from now on; the old one stays as it was.
     if (Module2::SaveTextFile(name)) setDocument(name, name, m_format);
@@ -352,23 +347,19 @@ void Textpad::FileOpenProc()
             QStringLiteral("Html Files(*.HTM;*.Html)|*.HTM;*.Html|Text Files (*.Txt)|*.Txt|") +
             QStringLiteral("All Files (*.*)|*.*");
         CMDialog1.FilterIndex = 1;
-        if (ChooseFile(false) != Choice::Chosen) return;
+        if (!ChooseFile(false)) return;
         if (Module2::LoadAndReport(CMDialog1.FileName)) CheckOpenHtml();
         return;
     }
     CMDialog1.FileName.clear();
-    if (Module1::TextChanged) {
-        const Choice choice = ChooseFile(true);
-        if (choice == Choice::Refused) return; // told so: the text stays
-        if (choice == Choice::Chosen) {
-            const QString name = CMDialog1.FileName;
-            if (!Module2::SaveTextFile(name))
-                return; // the text was not saved: it stays, and nothing replaces it
-            setDocument(name, name, m_format);
-            Module1::TextChanged = false;
-        }
+    if (Module1::TextChanged && ChooseFile(true)) {
+        const QString name = CMDialog1.FileName;
+        if (!Module2::SaveTextFile(name))
+            return; // the text was not saved: it stays, and nothing replaces it
+        setDocument(name, name, m_format);
+        Module1::TextChanged = false;
     }
-    if (ChooseFile(false) != Choice::Chosen) return;
+    if (!ChooseFile(false)) return;
     const QString path = CMDialog1.FileName;
     // The Save dialog was this road's question: a Cancel there was the
     // answer, and the load asks nothing more. A load that fails leaves the

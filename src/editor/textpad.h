@@ -72,10 +72,8 @@ class Textpad : public ctl::Form<Textpad> {
     // offered when asked for, keeps them. The edits are also kept when the
     // Save dialog is cancelled or the save fails: the caller then stops.
     SaveOutcome AskToSave(bool offerCancel);
-    enum class Choice { Chosen, Cancelled, Refused };
-    // The Open or the Save dialog of CMDialog1. A file on none of the
-    // program's drives is refused with a message, not taken for a cancel.
-    Choice ChooseFile(bool save);
+    // The Open or the Save dialog of CMDialog1; false when it was cancelled.
+    bool ChooseFile(bool save);
 
     // --- public operations ---
     void mnuFileNew_Click();

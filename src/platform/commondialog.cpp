@@ -2,7 +2,6 @@
 
 #include "platform/app.h"
 #include "platform/colors.h"
-#include "platform/drives.h"
 #include "platform/filedialog.h"
 #include "platform/fileerror.h"
 #include "platform/msgbox.h"
@@ -104,27 +103,13 @@ void setFileDialogHook(std::function<void(FileDialog&)> hook)
     RealDialogs::fileDialogHook() = std::move(hook);
 }
 
-bool CommonDialog::takeHostChoice(const QString& hostPath)
-{
-    const QString win = drives::toWindows(hostPath);
-    if (win.isEmpty()) {
-        const qsizetype cut = hostPath.lastIndexOf(QLatin1Char('/'));
-        m_offDrives = cut > 0 ? hostPath.left(cut) : QStringLiteral("/");
-        return false;
-    }
-    FileName = win;
-    return true;
-}
-
 void CommonDialog::finish(bool ok)
 {
-    const QString offDrives = std::exchange(m_offDrives, QString());
     if (ok) {
         FileTitle = winpath::fileName(FileName);
         return;
     }
     if (!CancelError) return;
-    if (!offDrives.isEmpty()) raise(ErrDeviceUnavailable, offDrives);
     raise(ErrCancel, QStringLiteral("Cancel was selected."));
 }
 

@@ -31,9 +31,8 @@ class DialogSeam {
   public:
     virtual ~DialogSeam() = default;
     // Each returns false when the user cancels; on OK it sets the dialog's
-    // Color or FileName (a Windows path). A file dialog that hands over a
-    // host path gives it to CommonDialog::takeHostChoice and returns its
-    // result.
+    // Color or FileName (a Windows path: the file dialogs reach only the
+    // drives).
     virtual bool showColor(CommonDialog& dlg) = 0;
     virtual bool showOpen(CommonDialog& dlg) = 0;
     virtual bool showSave(CommonDialog& dlg) = 0;
@@ -85,19 +84,10 @@ class CommonDialog {
     void ShowSave();
     void ShowPrinter();
 
-    // For a file dialog behind the seam that hands over a host path (the
-    // real dialog speaks Windows paths): takes that file as FileName. False
-    // when no drive holds it: FileName keeps what it held, and the show
-    // raises ErrDeviceUnavailable with the host folder as detail (when
-    // CancelError is set), so the caller can tell the user instead of
-    // taking it for a cancel.
-    bool takeHostChoice(const QString& hostPath);
-
   private:
     // Shows one kind of dialog through the seam, events running inside.
     void show(bool (DialogSeam::*kind)(CommonDialog&));
     void finish(bool ok);
-    QString m_offDrives; // the host folder of a choice on no drive
 };
 
 } // namespace plat
