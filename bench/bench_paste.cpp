@@ -4,31 +4,23 @@
 // an empty trash, and with the names already in the trash) and a plain
 // rename loop.
 //   bench_paste [big-file-MB] [small-files] [trash-files] [sparse-image-GB]
+#include "timing.h"
+
 #include "platform/drives.h"
 #include "platform/filesys.h"
 #include "platform/trash.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <sys/stat.h>
 
 namespace {
-
-double seconds(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e9;
-}
 
 void writeFile(const QString& path, qint64 size)
 {

@@ -3,33 +3,25 @@
 // tests' own FUSE drive (tests/latefs.c) over a folder on the local disk;
 // the superuser only.
 //   bench_sharecopy <quorbix_latefs> [MB] [runs]
+#include "timing.h"
+
 #include "platform/drives.h"
 #include "platform/filesys.h"
 #include "platform/heldpath.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <sys/mount.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-double seconds(const std::function<void()>& f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e9;
-}
 
 double median(std::vector<double> v)
 {

@@ -24,8 +24,6 @@
 #include <QThread>
 #include <QtTest>
 
-#include "testsupport.h"
-
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -425,8 +423,6 @@ class ExfatStick {
     QString m_why;
     bool m_mounted = false;
 };
-
-using testsupport::LateDrive;
 
 // Bytes that differ from one place of a file to the next, so that a byte
 // read from the wrong place shows.
@@ -3261,7 +3257,7 @@ class TstFileOps : public QObject {
                 QCOMPARE(stallOutcome([] { fs::folderNames(HeldPath("C:\\shareB")); }),
                          QStringLiteral("71 not answering"));
                 QCOMPARE(fs::readFile(HeldPath("C:\\shareA\\a.txt")), QByteArray("on share A\n"));
-                QVERIFY(clock.elapsed() < 1000);
+                QVERIFY(clock.elapsed() < stalls::kDeadlineMs); // no second wait
                 QCOMPARE(waiting.shown.size(), 1);
             }
             QCOMPARE(::kill(programB, SIGCONT), 0);

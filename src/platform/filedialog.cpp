@@ -245,9 +245,7 @@ FileDialog::FileDialog(const CommonDialog& dlg, bool save, QWidget* parent)
     connect(m_up, &QToolButton::clicked, this, &FileDialog::goUp);
     connect(m_ok, &QPushButton::clicked, this, &FileDialog::take);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_drives, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        openFolder(item->data(Qt::UserRole).toString() + QStringLiteral(":\\"));
-    });
+    connect(m_drives, &QListWidget::itemClicked, this, &FileDialog::openDrive);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { activate(item); });
     connect(m_list, &QTreeWidget::itemSelectionChanged, this, [this] {
@@ -298,13 +296,9 @@ FileDialog::FileDialog(const CommonDialog& dlg, bool save, QWidget* parent)
     openFolder(folder);
     if (!name.isEmpty()) {
         m_name->setText(name);
-        for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = m_list->topLevelItem(i);
-            if (item->data(0, NameRole).toString() == name) {
-                m_list->setCurrentItem(item);
-                m_list->scrollToItem(item);
-                break;
-            }
+        if (QTreeWidgetItem* item = rowNamed(name)) {
+            m_list->setCurrentItem(item);
+            m_list->scrollToItem(item);
         }
     }
     m_name->selectAll();
@@ -385,10 +379,28 @@ void FileDialog::fillDrives()
     }
     m_drives->setFixedWidth(widest + 2 * m_drives->frameWidth() +
                             style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_drives));
-    const QChar letter = drives::driveLetterOf(m_folder);
+    showDrive();
+}
+
+// The drive of the folder shown is the drive list's current row.
+void FileDialog::showDrive()
+{
+    const QString letter(drives::driveLetterOf(m_folder));
     for (int i = 0; i < m_drives->count(); ++i)
-        if (m_drives->item(i)->data(Qt::UserRole).toString() == QString(letter))
-            m_drives->setCurrentRow(i);
+        if (m_drives->item(i)->data(Qt::UserRole).toString() == letter) m_drives->setCurrentRow(i);
+}
+
+void FileDialog::openDrive(const QListWidgetItem* item)
+{
+    openFolder(item->data(Qt::UserRole).toString() + QStringLiteral(":\\"));
+}
+
+QTreeWidgetItem* FileDialog::rowNamed(const QString& name) const
+{
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        if (m_list->topLevelItem(i)->data(0, NameRole).toString() == name)
+            return m_list->topLevelItem(i);
+    return nullptr;
 }
 
 void FileDialog::openFolder(const QString& winFolder)
@@ -411,10 +423,7 @@ void FileDialog::openFolder(const QString& winFolder)
     m_up->setEnabled(!winpath::isRoot(m_folder));
     m_message->setText(why);
     m_message->setVisible(!why.isEmpty());
-    const QChar letter = drives::driveLetterOf(m_folder);
-    for (int i = 0; i < m_drives->count(); ++i)
-        if (m_drives->item(i)->data(Qt::UserRole).toString() == QString(letter))
-            m_drives->setCurrentRow(i);
+    showDrive();
     fillList();
 }
 
@@ -424,13 +433,9 @@ void FileDialog::goUp()
     const QString from = winpath::fileName(m_folder);
     openFolder(winpath::parent(m_folder));
     // The folder just left is the current row, as where the user was.
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = m_list->topLevelItem(i);
-        if (item->data(0, FolderRole).toBool() && item->data(0, NameRole).toString() == from) {
-            m_list->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
-            m_list->scrollToItem(item);
-            break;
-        }
+    if (QTreeWidgetItem* item = rowNamed(from)) {
+        m_list->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+        m_list->scrollToItem(item);
     }
 }
 
@@ -595,8 +600,7 @@ bool FileDialog::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     } else if (watched == m_drives && enter) {
-        if (QListWidgetItem* item = m_drives->currentItem())
-            openFolder(item->data(Qt::UserRole).toString() + QStringLiteral(":\\"));
+        if (QListWidgetItem* item = m_drives->currentItem()) openDrive(item);
         return true;
     }
     return QDialog::eventFilter(watched, event);

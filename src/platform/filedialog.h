@@ -19,6 +19,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QToolButton;
 class QTreeWidget;
@@ -68,6 +69,10 @@ class FileDialog : public QDialog {
 
   private:
     void fillDrives();
+    void showDrive();
+    void openDrive(const QListWidgetItem* item);
+    // The folder's row of that exact name; null where there is none.
+    QTreeWidgetItem* rowNamed(const QString& name) const;
     void fillList();
     void sizeColumns();
     void activate(QTreeWidgetItem* item);

@@ -1,6 +1,5 @@
 #include "platform/safewrite.h"
 #include "platform/saverecords.h"
-#include "platform/stalls.h"
 #include "platform/writesupport.h"
 
 #include "platform/drives.h"

@@ -1,5 +1,4 @@
 #include "platform/safewrite.h"
-#include "platform/stalls.h"
 #include "platform/writesupport.h"
 
 #include "platform/drives.h"
